@@ -1,0 +1,259 @@
+#include "free_form.h"
+
+#include <algorithm>
+#include <charconv>
+#include <cmath>
+#include <limits>
+#include <optional>
+
+namespace veltrano {
+namespace {
+
+bool is_digit(char c) {
+  return c >= '0' && c <= '9';
+}
+
+bool all_digits(std::string_view text) {
+  return !text.empty() && std::all_of(text.begin(), text.end(), is_digit);
+}
+
+char lower(char c) {
+  return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
+}
+
+bool equals_ignoring_case(std::string_view text, std::string_view word) {
+  if (text.size() != word.size()) return false;
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    if (lower(text[i]) != word[i]) return false;
+  }
+  return true;
+}
+
+// The value of a digit string, saturated just above the 32-bit range.
+std::int64_t saturated_value(std::string_view digits) {
+  constexpr std::int64_t kCeiling = std::int64_t{1} << 32;
+  std::int64_t value = 0;
+  for (char c : digits)
+    value = std::min(kCeiling, value * 10 + (c - '0'));
+  return value;
+}
+
+std::optional<double> special_value(std::string_view word, bool negative, bool extended) {
+  const double sign = negative ? -1.0 : 1.0;
+  if (equals_ignoring_case(word, "inf") || (extended && equals_ignoring_case(word, "infinity"))) {
+    return sign * std::numeric_limits<double>::infinity();
+  }
+  const bool nan_with_text = extended && word.size() >= 5 && word.back() == ')' &&
+                             equals_ignoring_case(word.substr(0, 4), "nan(");
+  if (equals_ignoring_case(word, "nan") || nan_with_text) {
+    return std::copysign(std::numeric_limits<double>::quiet_NaN(), sign);
+  }
+  return std::nullopt;
+}
+
+// A decimal number scanned into its parts before it is converted.
+struct ScannedDouble {
+  bool negative = false;
+  std::string_view whole;     // digits before the point
+  std::string_view fraction;  // digits after it
+  std::int64_t exponent = 0;
+};
+
+std::optional<ScannedDouble> scan_double(std::string_view text) {
+  ScannedDouble number;
+  std::size_t i = 0;
+  if (text[0] == '+' || text[0] == '-') number.negative = text[i++] == '-';
+  auto digits_from = [&](std::size_t start) {
+    while (i < text.size() && is_digit(text[i]))
+      ++i;
+    return text.substr(start, i - start);
+  };
+  number.whole = digits_from(i);
+  if (i < text.size() && text[i] == '.') {
+    ++i;
+    number.fraction = digits_from(i);
+  }
+  if (number.whole.empty() && number.fraction.empty()) return std::nullopt;
+  if (i == text.size()) return number;
+  // An exponent: a letter E, D or Q with an optional sign, or a sign alone.
+  if (std::string_view("eEdDqQ").find(text[i]) != std::string_view::npos) ++i;
+  bool negative_exponent = false;
+  if (i < text.size() && (text[i] == '+' || text[i] == '-')) negative_exponent = text[i++] == '-';
+  const std::string_view exponent = digits_from(i);
+  if (exponent.empty() || i != text.size()) return std::nullopt;
+  const std::int64_t magnitude = saturated_value(exponent);
+  number.exponent = negative_exponent ? -magnitude : magnitude;
+  return number;
+}
+
+// The power of ten just above the magnitude of a nonzero number: 10^(p-1) <= |x| < 10^p.
+std::int64_t decimal_order(const ScannedDouble& number) {
+  const auto first = number.whole.find_first_not_of('0');
+  if (first != std::string_view::npos) {
+    return static_cast<std::int64_t>(number.whole.size() - first) + number.exponent;
+  }
+  const auto first_in_fraction = number.fraction.find_first_not_of('0');
+  return number.exponent - static_cast<std::int64_t>(first_in_fraction);
+}
+
+double convert(const ScannedDouble& number) {
+  std::string normal;
+  normal.reserve(number.whole.size() + number.fraction.size() + 16);
+  normal += number.whole.empty() ? "0" : number.whole;
+  normal += '.';
+  normal += number.fraction;
+  normal += 'e';
+  normal += std::to_string(number.exponent);
+  double value = 0;
+  const auto result = std::from_chars(normal.data(), normal.data() + normal.size(), value);
+  if (result.ec == std::errc::result_out_of_range) {
+    // Beyond the doubles: an infinity; below the smallest: a zero.
+    value = decimal_order(number) > 0 ? std::numeric_limits<double>::infinity() : 0.0;
+  }
+  return number.negative ? -value : value;
+}
+
+}  // namespace
+
+ReadStatus parse_integer(std::string_view text, std::int32_t& value) {
+  std::string_view digits = text;
+  const bool negative = !digits.empty() && digits[0] == '-';
+  if (!digits.empty() && (digits[0] == '+' || digits[0] == '-')) digits.remove_prefix(1);
+  if (!all_digits(digits)) return ReadStatus::kNotANumber;
+  const std::int64_t magnitude = saturated_value(digits);
+  const std::int64_t signed_value = negative ? -magnitude : magnitude;
+  if (signed_value < std::numeric_limits<std::int32_t>::min() ||
+      signed_value > std::numeric_limits<std::int32_t>::max()) {
+    return ReadStatus::kOutOfRange;
+  }
+  value = static_cast<std::int32_t>(signed_value);
+  return ReadStatus::kOk;
+}
+
+ReadStatus parse_double(std::string_view text, bool extended_words, double& value) {
+  if (text.empty()) return ReadStatus::kNotANumber;
+  const bool signed_text = text[0] == '+' || text[0] == '-';
+  const std::string_view word = signed_text ? text.substr(1) : text;
+  if (auto special = special_value(word, text[0] == '-', extended_words)) {
+    value = *special;
+    return ReadStatus::kOk;
+  }
+  const auto scanned = scan_double(text);
+  if (!scanned) return ReadStatus::kNotANumber;
+  // Clamp absurd exponents so that the normalized text stays short; the result is the same.
+  ScannedDouble number = *scanned;
+  number.exponent =
+      std::clamp<std::int64_t>(number.exponent, -(std::int64_t{1} << 40), std::int64_t{1} << 40);
+  value = convert(number);
+  return ReadStatus::kOk;
+}
+
+bool TextLines::next_line(std::string_view& line) {
+  if (taken_) return false;
+  taken_ = true;
+  line = text_;
+  return true;
+}
+
+bool StreamLines::next_line(std::string_view& line) {
+  if (!std::getline(in_, buffer_)) return false;
+  // A carriage return belongs to the line end only when a line feed follows it.
+  if (!in_.eof() && !buffer_.empty() && buffer_.back() == '\r') buffer_.pop_back();
+  ++line_number_;
+  line = buffer_;
+  return true;
+}
+
+bool FreeFormRead::is_terminator(char c) const {
+  return c == ' ' || c == '\t' || c == ',' || c == '/' || (c == ';' && semicolon_separates_);
+}
+
+FreeFormRead::Seek FreeFormRead::seek() {
+  for (;;) {
+    if (ended_) return Seek::kEnded;
+    if (!have_line_) {
+      if (!source_.next_line(line_)) return Seek::kEndOfInput;
+      have_line_ = true;
+      pos_ = 0;
+    }
+    while (pos_ < line_.size() && (line_[pos_] == ' ' || line_[pos_] == '\t'))
+      ++pos_;
+    if (pos_ == line_.size()) {
+      have_line_ = false;  // a line end separates like a blank
+      continue;
+    }
+    const char c = line_[pos_];
+    if (c == ',' || (c == ';' && semicolon_separates_)) {
+      ++pos_;
+      if (after_item_) {
+        after_item_ = false;  // the comma that ends the item before
+        continue;
+      }
+      return Seek::kNull;
+    }
+    if (c == '/') {
+      ended_ = true;
+      return Seek::kEnded;
+    }
+    return Seek::kItem;
+  }
+}
+
+ReadStatus FreeFormRead::next_item(std::string_view& text) {
+  if (repeats_left_ > 0) {
+    --repeats_left_;
+    text = repeated_;
+    return ReadStatus::kOk;
+  }
+  text = {};
+  switch (seek()) {
+    case Seek::kEndOfInput:
+      return ReadStatus::kEndOfInput;
+    case Seek::kNull:
+      after_item_ = false;
+      return ReadStatus::kOk;
+    case Seek::kEnded:
+      return ReadStatus::kOk;
+    case Seek::kItem:
+      break;
+  }
+  const std::size_t start = pos_;
+  while (pos_ < line_.size() && !is_terminator(line_[pos_]))
+    ++pos_;
+  const std::string_view token = line_.substr(start, pos_ - start);
+  after_item_ = true;
+  const auto star = token.find('*');
+  if (star == std::string_view::npos || !all_digits(token.substr(0, star))) {
+    text = token;
+    return ReadStatus::kOk;
+  }
+  const std::int64_t count = saturated_value(token.substr(0, star));
+  if (count == 0 || count > std::numeric_limits<std::int32_t>::max()) {
+    failed_item_ = token;
+    return count == 0 ? ReadStatus::kZeroRepeatCount : ReadStatus::kOutOfRange;
+  }
+  repeated_ = token.substr(star + 1);
+  repeats_left_ = count - 1;
+  text = repeated_;
+  return ReadStatus::kOk;
+}
+
+ReadStatus FreeFormRead::integer(std::int32_t& variable) {
+  std::string_view text;
+  ReadStatus status = next_item(text);
+  if (status != ReadStatus::kOk || text.empty()) return status;
+  status = parse_integer(text, variable);
+  if (status != ReadStatus::kOk) failed_item_ = text;
+  return status;
+}
+
+ReadStatus FreeFormRead::real(double& variable) {
+  std::string_view text;
+  ReadStatus status = next_item(text);
+  if (status != ReadStatus::kOk || text.empty()) return status;
+  status = parse_double(text, extended_words_, variable);
+  if (status != ReadStatus::kOk) failed_item_ = text;
+  return status;
+}
+
+}  // namespace veltrano

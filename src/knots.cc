@@ -1,0 +1,155 @@
+#include "knots.h"
+
+#include <cmath>
+#include <limits>
+#include <string>
+
+#include "platform.h"
+#include "run_end.h"
+
+namespace veltrano {
+namespace {
+
+constexpr std::string_view kKnotsFileName = "knots";
+
+[[noreturn]] void unusable(std::string what) {
+  throw Fault(FaultKind::kUnusableInput, std::move(what));
+}
+
+void check_basis_count(std::int64_t nknots, std::int32_t ideg) {
+  const std::int64_t nrr = nknots + ideg - 1;
+  if (nrr > kMostBasisFunctions) {
+    unusable(std::to_string(nknots) + " knots of degree " + std::to_string(ideg) + " give " +
+             std::to_string(nrr) + " basis functions; the output file holds at most " +
+             std::to_string(kMostBasisFunctions) + ", so at most " +
+             std::to_string(kMostBasisFunctions + 1 - ideg) + " knots");
+  }
+}
+
+void size_vectors(KnotVector& knots, std::int32_t nknots, std::int32_t ideg) {
+  knots.ntot = nknots + 2 * ideg;
+  knots.nrr = nknots + ideg - 1;
+  knots.tvec = Table<double>::allocate(static_cast<std::size_t>(knots.ntot), "the knot vector");
+}
+
+std::int32_t count_knots(InputFile& file, const Profile& profile) {
+  std::int32_t count = 0;
+  double ignored = 0;
+  while (count < std::numeric_limits<std::int32_t>::max() &&
+         FreeFormRead(file, profile).real(ignored) == ReadStatus::kOk) {
+    ++count;
+  }
+  return count;
+}
+
+void check_coverage(const KnotVector& knots, std::int32_t nknots, const AgeList& ages,
+                    Console& console) {
+  const double first_knot = knots.kvec[0];
+  const double last_knot = knots.kvec[static_cast<std::size_t>(nknots) - 1];
+  const double a = ages.first();
+  const double b = ages.last();
+  if (first_knot > a || last_knot <= b) {
+    console.list({"range of ages and knots specified disagree !"});
+    console.list({"external knots given =", first_knot, last_knot});
+    console.list({"range of ages found  =", ages.first(), ages.last()});
+    throw Stop{"Veltrano"};
+  }
+}
+
+void clamp_user_knots(KnotVector& knots, std::int32_t nknots, std::int32_t ideg) {
+  const auto n = static_cast<std::size_t>(nknots);
+  const auto d = static_cast<std::size_t>(ideg);
+  size_vectors(knots, nknots, ideg);
+  for (std::size_t i = 0; i < d; ++i)
+    knots.tvec[i] = knots.kvec[0];
+  for (std::size_t i = 0; i < n; ++i)
+    knots.tvec[d + i] = knots.kvec[i];
+  for (std::size_t i = 0; i < d; ++i)
+    knots.tvec[d + n + i] = knots.kvec[n - 1];
+}
+
+// Returns false, with `uniform` set, when there is no "knots" file.
+bool read_user_knots(RunSettings& settings, KnotVector& knots, const AgeList& ages,
+                     RunContext& context) {
+  const auto path = context.directory / kKnotsFileName;
+  if (!entry_exists(path)) {
+    static const RecordLayout layout = RecordLayout::of("(a,1h\",a,1h\",a)");
+    context.console.fixed(layout, {"File ", kKnotsFileName, " does not exist !"});
+    settings.uniform = true;
+    return false;
+  }
+  InputFile file(path, kKnotsFileName);
+  settings.nknots = count_knots(file, context.profile);
+  context.console.list({"no. of user-specified knots =", settings.nknots});
+  if (settings.nknots == 0)
+    unusable(
+        "\"knots\" holds no knot: its first line with an item "
+        "does not read as a number");
+  check_basis_count(settings.nknots, settings.ideg);
+  knots.kvec = Table<double>::allocate(static_cast<std::size_t>(settings.nknots), "the knots");
+  file.rewind();
+  for (std::int32_t i = 1; i <= settings.nknots; ++i) {
+    FreeFormRead read(file, context.profile);
+    double& knot = knots.kvec[static_cast<std::size_t>(i) - 1];
+    if (read.real(knot) != ReadStatus::kOk) break;
+    if (settings.verbose) context.console.list({"knot", i, knot});
+  }
+  for (std::int32_t i = 1; i <= settings.nknots; ++i) {
+    if (!std::isfinite(knots.kvec[static_cast<std::size_t>(i) - 1])) {
+      unusable("knot " + std::to_string(i) + " of \"knots\" is not a finite number");
+    }
+  }
+  check_coverage(knots, settings.nknots, ages, context.console);
+  clamp_user_knots(knots, settings.nknots, settings.ideg);
+  return true;
+}
+
+void place_equidistant_knots(RunSettings& settings, KnotVector& knots, const AgeList& ages,
+                             RunContext& context) {
+  if (!settings.nkgiven) {
+    static const RecordLayout layout = RecordLayout::of("(a)");
+    context.console.fixed(layout, {"No. of knots ?"});
+    context.answers.read(settings.nknots, "No. of knots ?");
+    settings.nkgiven = true;
+  }
+  const std::int32_t nknots = settings.nknots;
+  const std::int32_t ideg = settings.ideg;
+  if (nknots < 2) {
+    unusable("equidistant knots need at least 2 knots, not " + std::to_string(nknots));
+  }
+  check_basis_count(nknots, ideg);
+
+  const double first_age = ages.first();
+  const double last_age = ages.last();
+  const double dk = (last_age - first_age) / static_cast<double>(nknots - 1);
+  knots.kvec = Table<double>::allocate(static_cast<std::size_t>(nknots), "the knots");
+  for (std::int32_t i = 1; i <= nknots; ++i) {
+    const double product = static_cast<double>(i - 1) * dk;
+    knots.kvec[static_cast<std::size_t>(i) - 1] = product + first_age;
+  }
+  size_vectors(knots, nknots, ideg);
+  const auto n = static_cast<std::size_t>(nknots);
+  const auto d = static_cast<std::size_t>(ideg);
+  for (std::size_t i = 0; i < n; ++i)
+    knots.tvec[d + i] = knots.kvec[i];
+  for (std::int32_t i = 1; i <= ideg; ++i) {
+    const double left = static_cast<double>(ideg - i + 1) * dk;
+    knots.tvec[static_cast<std::size_t>(i) - 1] = first_age - left;
+    const double right = static_cast<double>(i) * dk;
+    knots.tvec[d + n + static_cast<std::size_t>(i) - 1] = right + last_age;
+  }
+}
+
+}  // namespace
+
+KnotVector obtain_knots(RunSettings& settings, const AgeList& ages, RunContext& context) {
+  KnotVector knots;
+  if (!settings.uniform) read_user_knots(settings, knots, ages, context);
+  if (settings.uniform) place_equidistant_knots(settings, knots, ages, context);
+  if (settings.verbose) {
+    context.console.list({"(Extended) Vector of knots ", knots.tvec.span()});
+  }
+  return knots;
+}
+
+}  // namespace veltrano

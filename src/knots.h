@@ -1,0 +1,25 @@
+// The knot vector: the user's knots from the "knots" file, clamped at both ends, or knots
+// placed equidistantly over the ages with auxiliary knots outside them.
+#pragma once
+
+#include <cstdint>
+
+#include "ages.h"
+#include "run_context.h"
+#include "table.h"
+
+namespace veltrano {
+
+// More basis functions than this do not fit the name and the lines of the output file.
+inline constexpr std::int32_t kMostBasisFunctions = 99;
+
+struct KnotVector {
+  Table<double> kvec;  // the knots proper
+  Table<double> tvec;  // the extended vector: `ideg` knots, kvec, `ideg` knots
+  std::int32_t ntot = 0;
+  std::int32_t nrr = 0;  // the number of basis functions
+};
+
+KnotVector obtain_knots(RunSettings& settings, const AgeList& ages, RunContext& context);
+
+}  // namespace veltrano

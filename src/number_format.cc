@@ -1,0 +1,174 @@
+#include "number_format.h"
+
+#include <algorithm>
+#include <bit>
+#include <charconv>
+#include <cmath>
+#include <cstring>
+#include <string_view>
+
+namespace veltrano {
+namespace {
+
+char* fill(char* out, std::size_t count, char c) {
+  std::memset(out, c, count);
+  return out + count;
+}
+
+char* copy(char* out, std::string_view text) {
+  std::memcpy(out, text.data(), text.size());
+  return out + text.size();
+}
+
+// `text` right-justified in `width` columns; the text must fit.
+char* right_justify(char* out, std::string_view text, std::size_t width) {
+  out = fill(out, width - text.size(), ' ');
+  return copy(out, text);
+}
+
+std::string_view special_word(double value) {
+  if (std::isnan(value)) return "NaN";
+  return value < 0 ? "-Infinity" : "Infinity";
+}
+
+// The significant digits of a nonzero finite magnitude, correctly rounded, and the decimal
+// exponent of the first of them: magnitude ~ d.ddd * 10^exponent.
+struct Digits {
+  char digits[20];
+  int count;
+  int exponent;
+};
+
+Digits significant_digits(double magnitude, int count) {
+  char buffer[40];
+  auto result = std::to_chars(buffer, buffer + sizeof buffer, magnitude,
+                              std::chars_format::scientific, count - 1);
+  Digits d{};
+  d.count = count;
+  const char* p = buffer;
+  d.digits[0] = *p++;
+  if (count > 1) ++p;  // the point
+  std::memcpy(d.digits + 1, p, static_cast<std::size_t>(count - 1));
+  p += count - 1;
+  ++p;  // 'e'
+  const bool negative = *p++ == '-';
+  int exponent = 0;
+  std::from_chars(p, result.ptr, exponent);
+  d.exponent = negative ? -exponent : exponent;
+  return d;
+}
+
+// Fixed form: all significant digits, the point placed by the exponent (which is at least -1).
+char* write_fixed_digits(char* out, const Digits& d) {
+  if (d.exponent < 0) {
+    out = copy(out, "0.");
+    return copy(out, std::string_view(d.digits, static_cast<std::size_t>(d.count)));
+  }
+  const auto before_point = static_cast<std::size_t>(d.exponent + 1);
+  out = copy(out, std::string_view(d.digits, before_point));
+  *out++ = '.';
+  return copy(out, std::string_view(d.digits + before_point,
+                                    static_cast<std::size_t>(d.count) - before_point));
+}
+
+char* write_exponent_digits(char* out, const Digits& d, int min_exponent_digits) {
+  *out++ = d.digits[0];
+  *out++ = '.';
+  out = copy(out, std::string_view(d.digits + 1, static_cast<std::size_t>(d.count - 1)));
+  *out++ = 'E';
+  *out++ = d.exponent < 0 ? '-' : '+';
+  char exponent[8];
+  auto end = std::to_chars(exponent, exponent + sizeof exponent, std::abs(d.exponent)).ptr;
+  const auto length = static_cast<int>(end - exponent);
+  if (length < min_exponent_digits)
+    out = fill(out, static_cast<std::size_t>(min_exponent_digits - length), '0');
+  return copy(out, std::string_view(exponent, end));
+}
+
+// Integers in 11 columns; doubles in 25: fixed form right-justified in 20 columns and 5
+// blanks, or exponent form right-justified in all 25.
+char* write_padded_double(char* out, double value) {
+  char text[kListNumberCapacity];
+  char* end = text;
+  if (!std::isfinite(value)) return right_justify(out, special_word(value), 25);
+  const double magnitude = std::fabs(value);
+  if (std::signbit(value)) *end++ = '-';
+  if (magnitude == 0) {
+    end = copy(end, "0.0000000000000000");
+  } else if (magnitude >= 0.1 && magnitude < 1e17) {
+    end = write_fixed_digits(end, significant_digits(magnitude, 17));
+  } else {
+    end = write_exponent_digits(end, significant_digits(magnitude, 17), 3);
+    return right_justify(out, std::string_view(text, end), 25);
+  }
+  out = right_justify(out, std::string_view(text, end), 20);
+  return fill(out, 5, ' ');
+}
+
+char* write_compact_double(char* out, double value) {
+  if (!std::isfinite(value)) return copy(out, special_word(value));
+  const double magnitude = std::fabs(value);
+  if (magnitude == 0) return copy(out, "0.000000000000000E+00");
+  if (value < 0) *out++ = '-';
+  const Digits d = significant_digits(magnitude, 16);
+  if (magnitude >= 0.1 && magnitude < 1e16) return write_fixed_digits(out, d);
+  return write_exponent_digits(out, d, 2);
+}
+
+bool shows_only_zeros(std::string_view text) {
+  return text.find_first_not_of("-0.") == std::string_view::npos;
+}
+
+}  // namespace
+
+char* write_integer_field(char* out, std::int32_t value, int width) {
+  char text[16];
+  const char* end = std::to_chars(text, text + sizeof text, value).ptr;
+  const auto length = static_cast<int>(end - text);
+  if (length > width) return fill(out, static_cast<std::size_t>(width), '*');
+  return right_justify(out, std::string_view(text, end), static_cast<std::size_t>(width));
+}
+
+char* write_decimal_field(char* out, double value, int width, int decimals, bool signed_zero) {
+  const auto columns = static_cast<std::size_t>(width);
+  // Most values of a basis table are exact zeros: lay those out without any conversion.
+  if (std::bit_cast<std::uint64_t>(value) == 0 && width >= decimals + 2) {
+    out = fill(out, columns - static_cast<std::size_t>(decimals) - 2, ' ');
+    out = copy(out, "0.");
+    return fill(out, static_cast<std::size_t>(decimals), '0');
+  }
+  if (!std::isfinite(value)) {
+    const std::string_view word = special_word(value);
+    if (word.size() > columns) return fill(out, columns, '*');
+    return right_justify(out, word, columns);
+  }
+  // A text longer than width + 1 cannot fit even without its leading zero.
+  char text[512];
+  const std::size_t room = std::min(sizeof text, columns + 2);
+  auto result = std::to_chars(text, text + room, value, std::chars_format::fixed, decimals);
+  if (result.ec != std::errc()) return fill(out, columns, '*');
+  std::string_view shown(text, result.ptr);
+  if (!signed_zero && shown.front() == '-' && shows_only_zeros(shown)) shown.remove_prefix(1);
+  if (shown.size() > columns) {
+    // Below 1 in magnitude, the zero before the point is the first thing to give way.
+    const std::size_t zero = shown.front() == '-' ? 1 : 0;
+    if (shown.size() != columns + 1 || shown.substr(zero, 2) != "0.") {
+      return fill(out, columns, '*');
+    }
+    if (zero == 1) *out++ = '-';
+    return copy(out, shown.substr(zero + 1));
+  }
+  return right_justify(out, shown, columns);
+}
+
+char* write_list_integer(char* out, std::int32_t value, ListStyle style) {
+  if (style == ListStyle::kPaddedFields) return write_integer_field(out, value, 11);
+  return std::to_chars(out, out + kListNumberCapacity, value).ptr;
+}
+
+char* write_list_double(char* out, double value, ListStyle style) {
+  if (style == ListStyle::kPaddedFields) return write_padded_double(out, value);
+  return write_compact_double(out, value);
+}
+
+}  // namespace veltrano

@@ -1,0 +1,69 @@
+#include "output_report.h"
+
+#include <string>
+
+#include "platform.h"
+
+namespace veltrano {
+namespace {
+
+constexpr std::string_view kDegreeLetters = "LQC";
+
+std::string output_file_name(std::int32_t ideg, std::int32_t nrr) {
+  static const RecordLayout one_digit = RecordLayout::of("(i1)");
+  static const RecordLayout two_digits = RecordLayout::of("(i2)");
+  std::string veltfile = "veltran_X00.dat ";
+  veltfile[8] = kDegreeLetters[static_cast<std::size_t>(ideg) - 1];
+  if (nrr > 9) {
+    write_into_text(veltfile, 9, two_digits, nrr);
+  } else {
+    write_into_text(veltfile, 10, one_digit, nrr);
+  }
+  return veltfile;
+}
+
+std::string line_layout(std::int32_t nrr) {
+  static const RecordLayout two_digits = RecordLayout::of("(i2)");
+  std::string fmt = "(00f12.8,i8)";
+  write_into_text(fmt, 1, two_digits, nrr);
+  return fmt;
+}
+
+void write_output_file(const std::string& name, const AgeList& ages, const KnotVector& knots,
+                       std::int32_t ideg, const BasisTable& table, RunContext& context) {
+  const RecordLayout layout = RecordLayout::of(line_layout(knots.nrr));
+  OutputFile file(context.directory / name, name);
+  const bool signed_zero = context.profile.signed_negative_zero;
+  const std::string_view line_end = context.profile.line_end;
+  for (std::int32_t j = 0; j < ages.nages; ++j) {
+    const Item items[] = {Item(table.run(ideg, j, knots.nrr)),
+                          Item(ages.iiage[static_cast<std::size_t>(j)])};
+    append_fixed_record(file.buffer(), layout, items, signed_zero, line_end);
+    file.write_if_full();
+  }
+  file.close();
+}
+
+void write_report(const RunSettings& settings, const AgeList& ages, const KnotVector& knots,
+                  const std::string& veltfile, Console& console) {
+  static const RecordLayout last_line = RecordLayout::of("(1x,a,1h\",a,1h\")");
+  console.list({"number of ages            = ", ages.nages});
+  console.list({" ... range                  ", ages.first(), ages.last()});
+  console.list({"degree of polynomial      = ", settings.ideg});
+  console.list({"number of knots           = ", settings.nknots});
+  console.list({"number of RR coefficients = ", knots.nrr});
+  if (settings.uniform) console.list({"Uniform spline with auxiliary knots outside range"});
+  console.fixed(last_line, {"output file               : ", veltfile});
+}
+
+}  // namespace
+
+void write_output_and_report(const RunSettings& settings, const AgeList& ages,
+                             const KnotVector& knots, const BasisTable& table,
+                             RunContext& context) {
+  const std::string veltfile = output_file_name(settings.ideg, knots.nrr);
+  write_output_file(veltfile.substr(0, 15), ages, knots, settings.ideg, table, context);
+  write_report(settings, ages, knots, veltfile, context.console);
+}
+
+}  // namespace veltrano

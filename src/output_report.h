@@ -1,0 +1,14 @@
+// The end of a run: the output file, one line of basis values per age, and the closing report.
+#pragma once
+
+#include "ages.h"
+#include "basis_table.h"
+#include "knots.h"
+#include "run_context.h"
+
+namespace veltrano {
+
+void write_output_and_report(const RunSettings& settings, const AgeList& ages,
+                             const KnotVector& knots, const BasisTable& table, RunContext& context);
+
+}  // namespace veltrano

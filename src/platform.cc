@@ -1,0 +1,157 @@
+#include "platform.h"
+
+#include <cerrno>
+#include <cstring>
+#include <system_error>
+
+#if defined(__x86_64__) || defined(_M_X64)
+#include <xmmintrin.h>
+#define VELTRANO_HAS_MXCSR 1
+#endif
+
+#include "run_end.h"
+
+namespace veltrano {
+namespace {
+
+constexpr std::size_t kBlockSize = std::size_t{1} << 20;
+
+bool names_directory(const std::filesystem::path& path) {
+  std::error_code error;
+  return std::filesystem::is_directory(path, error);
+}
+
+std::string reason(int error) {
+  return error != 0 ? std::strerror(error) : "unknown error";
+}
+
+}  // namespace
+
+bool entry_exists(const std::filesystem::path& path) {
+  std::error_code error;
+  const auto status = std::filesystem::symlink_status(path, error);
+  return std::filesystem::exists(status);
+}
+
+InputFile::InputFile(const std::filesystem::path& path, std::string_view name) : name_(name) {
+  if (names_directory(path)) {
+    throw Fault(FaultKind::kInputFile,
+                "cannot open the input file \"" + name_ + "\": it is a directory", true);
+  }
+  errno = 0;
+  file_.reset(std::fopen(path.string().c_str(), "rb"));
+  if (!file_) {
+    throw Fault(FaultKind::kInputFile,
+                "cannot open the input file \"" + name_ + "\": " + reason(errno));
+  }
+  chunk_.resize(kBlockSize);
+}
+
+bool InputFile::fill() {
+  if (at_end_) return false;
+  chunk_end_ = std::fread(chunk_.data(), 1, chunk_.size(), file_.get());
+  chunk_pos_ = 0;
+  if (chunk_end_ == 0) at_end_ = true;  // the end of the file, or a read error
+  return chunk_end_ > 0;
+}
+
+bool InputFile::next_line(std::string_view& line) {
+  line_.clear();
+  bool any = false;
+  for (;;) {
+    if (chunk_pos_ == chunk_end_ && !fill()) break;
+    any = true;
+    const char* begin = chunk_.data() + chunk_pos_;
+    const auto* newline =
+        static_cast<const char*>(std::memchr(begin, '\n', chunk_end_ - chunk_pos_));
+    if (newline == nullptr) {
+      line_.append(begin, chunk_end_ - chunk_pos_);
+      chunk_pos_ = chunk_end_;
+      continue;
+    }
+    line_.append(begin, newline);
+    chunk_pos_ += static_cast<std::size_t>(newline - begin) + 1;
+    if (!line_.empty() && line_.back() == '\r') line_.pop_back();
+    ++line_number_;
+    line = line_;
+    return true;
+  }
+  if (!any) return false;
+  ++line_number_;  // a last line without its line end
+  line = line_;
+  return true;
+}
+
+void InputFile::rewind() {
+  if (std::fseek(file_.get(), 0, SEEK_SET) != 0) {
+    throw Fault(FaultKind::kInputFile,
+                "cannot rewind the input file \"" + name_ + "\": " + reason(errno));
+  }
+  std::clearerr(file_.get());
+  chunk_pos_ = chunk_end_ = 0;
+  at_end_ = false;
+  line_number_ = 0;
+}
+
+OutputFile::OutputFile(const std::filesystem::path& path, std::string_view name) : name_(name) {
+  if (names_directory(path)) {
+    throw Fault(FaultKind::kOutputFile,
+                "cannot create the output file \"" + name_ + "\": it is a directory", true);
+  }
+  errno = 0;
+  file_ = std::fopen(path.string().c_str(), "wb");
+  if (file_ == nullptr) {
+    throw Fault(FaultKind::kOutputFile,
+                "cannot create the output file \"" + name_ + "\": " + reason(errno));
+  }
+  std::setvbuf(file_, nullptr, _IONBF, 0);  // the blocks are ours
+  buffer_.reserve(kBlockSize + 4096);
+}
+
+OutputFile::~OutputFile() {
+  if (file_ != nullptr) std::fclose(file_);
+}
+
+void OutputFile::write_buffer() {
+  errno = 0;
+  const std::size_t written = std::fwrite(buffer_.data(), 1, buffer_.size(), file_);
+  if (written != buffer_.size()) {
+    throw Fault(FaultKind::kOutputFile,
+                "cannot write the output file \"" + name_ + "\": " + reason(errno));
+  }
+  buffer_.clear();
+}
+
+void OutputFile::write_if_full() {
+  if (buffer_.size() >= kBlockSize) write_buffer();
+}
+
+void OutputFile::close() {
+  if (!buffer_.empty()) write_buffer();
+  std::FILE* file = file_;
+  file_ = nullptr;
+  errno = 0;
+  if (std::fclose(file) != 0) {
+    throw Fault(FaultKind::kOutputFile,
+                "cannot close the output file \"" + name_ + "\": " + reason(errno));
+  }
+}
+
+#ifdef VELTRANO_HAS_MXCSR
+FloatEnvironment::FloatEnvironment(bool tiny_operands_as_zero) : saved_(_mm_getcsr()) {
+  constexpr unsigned kFlushToZero = 0x8000;
+  constexpr unsigned kDenormalsAreZero = 0x0040;
+  constexpr unsigned kAllExceptionsMasked = 0x1f80;
+  unsigned control = saved_ | kFlushToZero | kAllExceptionsMasked;
+  if (tiny_operands_as_zero) control |= kDenormalsAreZero;
+  _mm_setcsr(control);
+}
+FloatEnvironment::~FloatEnvironment() {
+  _mm_setcsr(saved_);
+}
+#else
+FloatEnvironment::FloatEnvironment(bool) {}
+FloatEnvironment::~FloatEnvironment() = default;
+#endif
+
+}  // namespace veltrano
