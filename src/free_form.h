@@ -91,7 +91,7 @@ class FreeFormRead {
   bool have_line_ = false;
   bool after_item_ = false;  // an item ended and its separator has not been passed yet
   bool ended_ = false;       // a slash ended the read
-  long repeats_left_ = 0;
+  std::int64_t repeats_left_ = 0;
   std::string repeated_;  // the value of a repetition; empty for null values
   std::string failed_item_;
 };
