@@ -1,5 +1,6 @@
 // Binds a run to the real process: its arguments, its three streams, the current directory
 // and the exit status.
+#include <csignal>
 #include <iostream>
 #include <string>
 #include <vector>
@@ -28,6 +29,11 @@ int main(int argc, char** argv) {
   const veltrano::Profile& profile = veltrano::windows_profile();
 #else
   const veltrano::Profile& profile = veltrano::linux_profile();
+#endif
+#ifdef SIGPIPE
+  // A reader that goes away makes the next line of standard output fail like any other write,
+  // rather than end the process.
+  std::signal(SIGPIPE, SIG_IGN);
 #endif
   std::ios::sync_with_stdio(false);
   const std::vector<std::string> arguments(argv + (argc > 0 ? 1 : 0), argv + argc);

@@ -6,6 +6,7 @@
 #include <cmath>
 #include <cstring>
 #include <string_view>
+#include <vector>
 
 namespace veltrano {
 namespace {
@@ -142,12 +143,21 @@ char* write_decimal_field(char* out, double value, int width, int decimals, bool
     if (word.size() > columns) return fill(out, columns, '*');
     return right_justify(out, word, columns);
   }
-  // A text longer than width + 1 cannot fit even without its leading zero.
-  char text[512];
-  const std::size_t room = std::min(sizeof text, columns + 2);
-  auto result = std::to_chars(text, text + room, value, std::chars_format::fixed, decimals);
+  // What fits shows at most width + 1 characters, a leading zero that gives way included, and
+  // one more for a minus sign that goes with a zero; the point that a conversion without
+  // decimals leaves out takes the last.
+  char small[512];
+  std::vector<char> large;
+  char* text = small;
+  const std::size_t room = columns + 3;
+  if (room > sizeof small) {
+    large.resize(room);
+    text = large.data();
+  }
+  auto result = std::to_chars(text, text + room - 1, value, std::chars_format::fixed, decimals);
   if (result.ec != std::errc()) return fill(out, columns, '*');
-  std::string_view shown(text, result.ptr);
+  if (decimals == 0) *result.ptr++ = '.';
+  std::string_view shown(text, static_cast<std::size_t>(result.ptr - text));
   if (!signed_zero && shown.front() == '-' && shows_only_zeros(shown)) shown.remove_prefix(1);
   if (shown.size() > columns) {
     // Below 1 in magnitude, the zero before the point is the first thing to give way.
