@@ -1,7 +1,11 @@
 #include "basis_table.h"
 
+#include <algorithm>
+#include <cmath>
+#include <cstddef>
 #include <limits>
 #include <string>
+#include <vector>
 
 #include "run_end.h"
 
@@ -28,6 +32,136 @@ Table<double> allocate_table(std::int32_t ideg, std::size_t nages, std::size_t n
   return Table<double>::allocate(static_cast<std::size_t>(count), "the basis table");
 }
 
+// The knot tests and spans of one degree p, which do not depend on the age.
+struct DegreeSpans {
+  std::vector<double> left;   // t(i+p) - t(i)
+  std::vector<double> right;  // t(i+p+1) - t(i+1)
+  std::vector<unsigned char> has_left;
+  std::vector<unsigned char> has_right;
+
+  DegreeSpans(const double* t, std::size_t ntot, std::size_t p)
+      : left(ntot - p), right(ntot - p), has_left(ntot - p), has_right(ntot - p) {
+    const std::size_t count = ntot - p;
+    for (std::size_t i = 0; i < count; ++i) {
+      has_left[i] = t[i + p] > t[i];
+      left[i] = t[i + p] - t[i];
+      has_right[i] = i + p + 1 < ntot && t[i + p + 1] > t[i + 1];
+      right[i] = has_right[i] ? t[i + p + 1] - t[i + 1] : 0.0;
+    }
+  }
+};
+
+// Knots that never decrease and whose quotients in the recursion stay far from overflow. Over
+// them, the values of an age outside the p + 1 knot indices around its interval are zeros
+// whose signs do not depend on the age: below that interval every one is +0, as the zero fill
+// left it; above it, where x < t(i) makes the first quotient negative and the second positive,
+// B(i,p) is -0 exactly when its first term is taken on a +0 of degree p - 1 and any second term
+// adds a -0. Only the values around the interval then need the arithmetic.
+bool knots_allow_window(std::span<const double> t, std::int32_t ideg) {
+  constexpr double kLargestKnot = 0x1p60;     // with ages below 2^31: differences below 2^61
+  constexpr double kSmallestSpan = 0x1p-900;  // so every quotient stays below 2^961
+  for (std::size_t i = 0; i < t.size(); ++i) {
+    if (!(std::fabs(t[i]) <= kLargestKnot)) return false;
+    if (i + 1 < t.size() && !(t[i] <= t[i + 1])) return false;
+  }
+  for (std::size_t p = 1; p <= static_cast<std::size_t>(ideg); ++p) {
+    for (std::size_t i = 0; i + p < t.size(); ++i) {
+      const double span = t[i + p] - t[i];
+      if (span > 0 && span < kSmallestSpan) return false;
+    }
+  }
+  return true;
+}
+
+// The knot index k with t(k) <= x < t(k+1) over knots that never decrease: -1 below the first
+// knot, ntot - 1 from the last knot on.
+std::ptrdiff_t interval_of(std::span<const double> t, double x) {
+  return std::upper_bound(t.begin(), t.end(), x) - t.begin() - 1;
+}
+
+void degree_zero(const double* t, std::size_t ntot, double x, double* row) {
+  for (std::size_t i = 0; i + 1 < ntot; ++i) {
+    if (t[i] <= x && x < t[i + 1]) row[i] = 1.0;
+  }
+}
+
+// B(i,p) for the knot indices first to last - 1.
+void degree_values(const double* t, const DegreeSpans& spans, std::size_t p, double x,
+                   const double* __restrict lower, double* __restrict row, std::size_t first,
+                   std::size_t last) {
+  const double* left = spans.left.data();
+  const double* right = spans.right.data();
+  for (std::size_t i = first; i < last; ++i) {
+    double value = 0.0;  // the zero fill
+    if (spans.has_left[i]) value = ((x - t[i]) / left[i]) * lower[i];
+    if (spans.has_right[i]) value = value + ((t[i + p + 1] - x) / right[i]) * lower[i + 1];
+    row[i] = value;
+  }
+}
+
+// Above the interval of an age: the knot indices whose value of degree p is -0, from those of
+// degree p - 1 (`lower_negative`, one flag per knot index).
+std::vector<unsigned char> negative_zeros_above(const DegreeSpans& spans,
+                                                const std::vector<unsigned char>& lower_negative) {
+  std::vector<unsigned char> negative(lower_negative.size(), 0);
+  for (std::size_t i = 0; i < spans.left.size(); ++i) {
+    if (!spans.has_left[i]) continue;           // +0, whatever a second term adds
+    const bool first = lower_negative[i] == 0;  // a negative quotient times the lower zero
+    negative[i] = first && (!spans.has_right[i] || lower_negative[i + 1] != 0);
+  }
+  return negative;
+}
+
+// Every value of every degree at every age, age by age within each degree.
+void evaluate_everywhere(const double* t, std::size_t ntot, std::size_t ideg,
+                         std::span<const std::int32_t> ages, double* mm) {
+  const std::size_t age_stride = ntot * (ideg + 1);
+  for (std::size_t j = 0; j < ages.size(); ++j)
+    degree_zero(t, ntot, ages[j], mm + j * age_stride);
+  for (std::size_t p = 1; p <= ideg; ++p) {
+    const DegreeSpans spans(t, ntot, p);
+    for (std::size_t j = 0; j < ages.size(); ++j) {
+      double* row = mm + j * age_stride + p * ntot;
+      degree_values(t, spans, p, ages[j], row - ntot, row, 0, spans.left.size());
+    }
+  }
+}
+
+// The same table, with the arithmetic only around the interval of each age.
+void evaluate_windows(std::span<const double> t, std::size_t ideg,
+                      std::span<const std::int32_t> ages, double* mm) {
+  const std::size_t ntot = t.size();
+  const std::size_t age_stride = ntot * (ideg + 1);
+  std::vector<std::ptrdiff_t> interval(ages.size());
+  for (std::size_t j = 0; j < ages.size(); ++j) {
+    interval[j] = interval_of(t, ages[j]);
+    const std::ptrdiff_t k = interval[j];
+    if (k >= 0 && static_cast<std::size_t>(k) + 1 < ntot)
+      mm[j * age_stride + static_cast<std::size_t>(k)] = 1.0;
+  }
+  std::vector<unsigned char> negative(ntot, 0);  // above the interval, degree 0: all +0
+  for (std::size_t p = 1; p <= ideg; ++p) {
+    const DegreeSpans spans(t.data(), ntot, p);
+    negative = negative_zeros_above(spans, negative);
+    std::vector<std::size_t> negative_at;
+    for (std::size_t i = 0; i < ntot; ++i) {
+      if (negative[i] != 0) negative_at.push_back(i);
+    }
+    const auto count = static_cast<std::ptrdiff_t>(spans.left.size());
+    for (std::size_t j = 0; j < ages.size(); ++j) {
+      double* row = mm + j * age_stride + p * ntot;
+      const std::ptrdiff_t k = interval[j];
+      const auto first =
+          static_cast<std::size_t>(std::max<std::ptrdiff_t>(0, k - static_cast<std::ptrdiff_t>(p)));
+      const auto last = static_cast<std::size_t>(std::clamp<std::ptrdiff_t>(k + 1, 0, count));
+      if (first < last) degree_values(t.data(), spans, p, ages[j], row - ntot, row, first, last);
+      for (const std::size_t i : negative_at) {
+        if (static_cast<std::ptrdiff_t>(i) > k) row[i] = -0.0;
+      }
+    }
+  }
+}
+
 }  // namespace
 
 // With t the knots, x an age and B(i,p) the value of degree p at knot index i:
@@ -36,36 +170,20 @@ Table<double> allocate_table(std::int32_t ideg, std::size_t nages, std::size_t n
 //          + (t(i+p+1) - x) / (t(i+p+1) - t(i+1)) * B(i+1,p-1)
 // where a term over a span of no length is dropped. The first term is assigned and the second
 // added to it, so that the signs of zeros come out as the table's readers expect.
+BasisTable evaluate_basis_everywhere(std::int32_t ideg, std::span<const std::int32_t> ages,
+                                     std::span<const double> tvec, const Profile& profile) {
+  Table<double> values = allocate_table(ideg, ages.size(), tvec.size(), profile);
+  evaluate_everywhere(tvec.data(), tvec.size(), static_cast<std::size_t>(ideg), ages,
+                      values.data());
+  return BasisTable(std::move(values), static_cast<std::int32_t>(tvec.size()), ideg);
+}
+
 BasisTable evaluate_basis(std::int32_t ideg, std::span<const std::int32_t> ages,
                           std::span<const double> tvec, const Profile& profile) {
-  const std::size_t ntot = tvec.size();
-  const std::size_t nages = ages.size();
-  const auto degrees = static_cast<std::size_t>(ideg) + 1;
-  Table<double> values = allocate_table(ideg, nages, ntot, profile);
-  double* mm = values.data();
-  const double* t = tvec.data();
-
-  for (std::size_t j = 0; j < nages; ++j) {
-    const double x = ages[j];
-    double* row = mm + j * ntot * degrees;
-    for (std::size_t i = 0; i + 1 < ntot; ++i) {
-      if (t[i] <= x && x < t[i + 1]) row[i] = 1.0;
-    }
-  }
-  for (std::size_t p = 1; p <= static_cast<std::size_t>(ideg); ++p) {
-    for (std::size_t j = 0; j < nages; ++j) {
-      const double x = ages[j];
-      double* row = mm + j * ntot * degrees + p * ntot;
-      const double* lower = row - ntot;
-      for (std::size_t i = 0; i + p < ntot; ++i) {
-        if (t[i + p] > t[i]) row[i] = ((x - t[i]) / (t[i + p] - t[i])) * lower[i];
-        if (i + p + 1 < ntot && t[i + p + 1] > t[i + 1]) {
-          row[i] = row[i] + ((t[i + p + 1] - x) / (t[i + p + 1] - t[i + 1])) * lower[i + 1];
-        }
-      }
-    }
-  }
-  return BasisTable(std::move(values), static_cast<std::int32_t>(ntot), ideg);
+  if (!knots_allow_window(tvec, ideg)) return evaluate_basis_everywhere(ideg, ages, tvec, profile);
+  Table<double> values = allocate_table(ideg, ages.size(), tvec.size(), profile);
+  evaluate_windows(tvec, static_cast<std::size_t>(ideg), ages, values.data());
+  return BasisTable(std::move(values), static_cast<std::int32_t>(tvec.size()), ideg);
 }
 
 }  // namespace veltrano

@@ -17,6 +17,7 @@ class BasisTable {
   BasisTable(Table<double> values, std::int32_t ntot, std::int32_t ideg)
       : values_(std::move(values)), ntot_(ntot), ideg_(ideg) {}
 
+  std::span<const double> values() const { return values_.span(); }
   double at(std::int32_t i, std::int32_t p, std::int32_t j) const {
     return values_[offset(p, j) + static_cast<std::size_t>(i)];
   }
@@ -39,5 +40,10 @@ class BasisTable {
 
 BasisTable evaluate_basis(std::int32_t ideg, std::span<const std::int32_t> ages,
                           std::span<const double> tvec, const Profile& profile);
+
+// The same table with the arithmetic at every knot index of every age: the plain recursion,
+// against which the faster evaluation is checked.
+BasisTable evaluate_basis_everywhere(std::int32_t ideg, std::span<const std::int32_t> ages,
+                                     std::span<const double> tvec, const Profile& profile);
 
 }  // namespace veltrano

@@ -1,6 +1,7 @@
 #include "number_format.h"
 
 #include <algorithm>
+#include <array>
 #include <bit>
 #include <charconv>
 #include <cmath>
@@ -116,6 +117,26 @@ char* write_compact_double(char* out, double value) {
   return write_exponent_digits(out, d, 2);
 }
 
+// A positive zero in a field: blanks, "0." and the decimals, in one copy for usual fields.
+char* write_zero_field(char* out, std::size_t columns, std::size_t decimals) {
+  static constexpr std::string_view kBlanks = "                                ";
+  static constexpr std::string_view kZeros = "0.00000000000000000000000000000000";
+  static constexpr auto kTemplate = [] {
+    std::array<char, kBlanks.size() + kZeros.size()> text{};
+    std::copy(kBlanks.begin(), kBlanks.end(), text.begin());
+    std::copy(kZeros.begin(), kZeros.end(), text.begin() + kBlanks.size());
+    return text;
+  }();
+  const std::size_t blanks = columns - decimals - 2;
+  if (blanks <= kBlanks.size() && decimals + 2 <= kZeros.size()) {
+    std::memcpy(out, kTemplate.data() + kBlanks.size() - blanks, columns);
+    return out + columns;
+  }
+  out = fill(out, blanks, ' ');
+  out = copy(out, "0.");
+  return fill(out, decimals, '0');
+}
+
 bool shows_only_zeros(std::string_view text) {
   return text.find_first_not_of("-0.") == std::string_view::npos;
 }
@@ -134,9 +155,7 @@ char* write_decimal_field(char* out, double value, int width, int decimals, bool
   const auto columns = static_cast<std::size_t>(width);
   // Most values of a basis table are exact zeros: lay those out without any conversion.
   if (std::bit_cast<std::uint64_t>(value) == 0 && width >= decimals + 2) {
-    out = fill(out, columns - static_cast<std::size_t>(decimals) - 2, ' ');
-    out = copy(out, "0.");
-    return fill(out, static_cast<std::size_t>(decimals), '0');
+    return write_zero_field(out, columns, static_cast<std::size_t>(decimals));
   }
   if (!std::isfinite(value)) {
     const std::string_view word = special_word(value);

@@ -1,5 +1,6 @@
 #include "record_layout.h"
 
+#include <algorithm>
 #include <cctype>
 #include <cstring>
 #include <stdexcept>
@@ -132,6 +133,18 @@ class ItemFeed {
     const Item& item = current();
     return item.kind == Item::Kind::kDoubles ? item.reals[element_] : item.real;
   }
+  // Up to `most` doubles of the current array, from the current element on; empty when the
+  // current item is not an array.
+  std::span<const double> double_run(std::size_t most) const {
+    const Item& item = current();
+    if (item.kind != Item::Kind::kDoubles) return {};
+    return item.reals.subspan(element_, std::min(most, item.reals.size() - element_));
+  }
+  // Passes over `count` elements of the current array; the last of them ends it.
+  void skip_elements(std::size_t count) {
+    element_ += count - 1;
+    next();
+  }
   void next() {
     if (current().kind == Item::Kind::kDoubles && ++element_ < current().reals.size()) return;
     element_ = 0;
@@ -198,6 +211,17 @@ bool lay_out_field(LineBuilder& line, const LayoutItem& field, ItemFeed& feed, b
   return true;
 }
 
+// A run of decimal fields from one array, such as the values of a line of the output file,
+// laid out in one go.
+void lay_out_decimals(LineBuilder& line, const LayoutItem& field, std::span<const double> values,
+                      bool signed_zero) {
+  const auto width = static_cast<std::size_t>(field.number);
+  char* at = line.reserve(values.size() * width);
+  for (double value : values) {
+    at = write_decimal_field(at, value, field.number, field.decimals, signed_zero);
+  }
+}
+
 void lay_out_position(LineBuilder& line, const LayoutItem& item) {
   switch (item.kind) {
     case LayoutItem::Kind::kTab:
@@ -220,9 +244,19 @@ bool lay_out_line(std::string& out, const RecordLayout& layout, ItemFeed& feed, 
       lay_out_position(line, item);
       continue;
     }
-    for (int r = 0; r < item.repeat; ++r) {
+    for (int r = 0; r < item.repeat;) {
       if (feed.empty()) return true;
-      if (!lay_out_field(line, item, feed, signed_zero)) return false;
+      const auto run = item.kind == LayoutItem::Kind::kDecimal
+                           ? feed.double_run(static_cast<std::size_t>(item.repeat - r))
+                           : std::span<const double>();
+      if (run.empty()) {
+        if (!lay_out_field(line, item, feed, signed_zero)) return false;
+        ++r;
+        continue;
+      }
+      lay_out_decimals(line, item, run, signed_zero);
+      feed.skip_elements(run.size());
+      r += static_cast<int>(run.size());
     }
   }
   return true;
