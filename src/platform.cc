@@ -15,6 +15,8 @@ namespace veltrano {
 namespace {
 
 constexpr std::size_t kBlockSize = std::size_t{1} << 20;
+// Input files are small; a larger chunk would only cost page faults at every start.
+constexpr std::size_t kReadChunk = std::size_t{1} << 16;
 
 bool names_directory(const std::filesystem::path& path) {
   std::error_code error;
@@ -44,7 +46,7 @@ InputFile::InputFile(const std::filesystem::path& path, std::string_view name) :
     throw Fault(FaultKind::kInputFile,
                 "cannot open the input file \"" + name_ + "\": " + reason(errno));
   }
-  chunk_.resize(kBlockSize);
+  chunk_.resize(kReadChunk);
 }
 
 bool InputFile::fill() {

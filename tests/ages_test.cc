@@ -14,37 +14,6 @@
 namespace veltrano::testing {
 namespace {
 
-bool is_windows(const Profile& profile) {
-  return &profile == &windows_profile();
-}
-
-std::string_view line_end(const Profile& profile) {
-  return is_windows(profile) ? "\r\n" : "\n";
-}
-
-std::string wrong_degree_stop(const Profile& profile) {
-  return is_windows(profile) ? "STOP wrong degree\n" : "wrong degree\n";
-}
-
-std::string veltrano_stop(const Profile& profile) {
-  return is_windows(profile) ? "STOP Veltrano\n" : "Veltrano\n";
-}
-
-std::string blanks(std::size_t count) {
-  return std::string(count, ' ');
-}
-
-std::string right(std::string_view text, std::size_t width) {
-  return blanks(width - text.size()) + std::string(text);
-}
-
-std::string join(const std::vector<std::string>& parts, std::string_view end) {
-  std::string joined;
-  for (const std::string& part : parts)
-    joined += part + std::string(end);
-  return joined;
-}
-
 // An integer after a text in a list record, separator blank included.
 std::string list_integer(const Profile& profile, std::int32_t value) {
   const std::string digits = std::to_string(value);
@@ -441,10 +410,6 @@ TEST_P(AgesTest, VerboseEchoOfATypedInRange) {
                 closing_report(profile(), {{20, 25, 30}, 1, 3, "veltran_L03.dat"}));
   EXPECT_EQ(result.err, "");
   EXPECT_EQ(result.status, 0);
-}
-
-std::string profile_name(const ::testing::TestParamInfo<const Profile*>& info) {
-  return is_windows(*info.param) ? "Windows" : "Linux";
 }
 
 INSTANTIATE_TEST_SUITE_P(Profiles, AgesTest, ::testing::ValuesIn(kProfiles), profile_name);

@@ -22,10 +22,6 @@ namespace {
 constexpr double kMinusZero = -0.0;
 constexpr double kEpsilon = std::numeric_limits<double>::epsilon();
 
-std::string profile_name(const ::testing::TestParamInfo<const Profile*>& info) {
-  return info.param == &windows_profile() ? "Windows" : "Linux";
-}
-
 std::string hex(double value) {
   char text[40];
   std::snprintf(text, sizeof text, "%a", value);

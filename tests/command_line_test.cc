@@ -12,37 +12,6 @@
 namespace veltrano::testing {
 namespace {
 
-bool is_windows(const Profile& profile) {
-  return &profile == &windows_profile();
-}
-
-std::string_view line_end(const Profile& profile) {
-  return is_windows(profile) ? "\r\n" : "\n";
-}
-
-std::string wrong_degree_stop(const Profile& profile) {
-  return is_windows(profile) ? "STOP wrong degree\n" : "wrong degree\n";
-}
-
-std::string veltrano_stop(const Profile& profile) {
-  return is_windows(profile) ? "STOP Veltrano\n" : "Veltrano\n";
-}
-
-std::string blanks(std::size_t count) {
-  return std::string(count, ' ');
-}
-
-std::string right(std::string_view text, std::size_t width) {
-  return blanks(width - text.size()) + std::string(text);
-}
-
-std::string join(const std::vector<std::string>& parts, std::string_view end) {
-  std::string joined;
-  for (const std::string& part : parts)
-    joined += part + std::string(end);
-  return joined;
-}
-
 std::string usage_text(const Profile& profile) {
   const std::string input = is_windows(profile) ? "Input: " : "Input : ";
   return join(
@@ -324,10 +293,6 @@ TEST_P(CommandLineTest, SemicolonInValueText) {
   } else {
     expect_fault(result, 4, "");
   }
-}
-
-std::string profile_name(const ::testing::TestParamInfo<const Profile*>& info) {
-  return is_windows(*info.param) ? "Windows" : "Linux";
 }
 
 INSTANTIATE_TEST_SUITE_P(Profiles, CommandLineTest, ::testing::ValuesIn(kProfiles), profile_name);

@@ -16,23 +16,6 @@
 namespace veltrano::testing {
 namespace {
 
-bool is_windows(const Profile& profile) {
-  return &profile == &windows_profile();
-}
-
-std::string profile_name(const ::testing::TestParamInfo<const Profile*>& info) {
-  return is_windows(*info.param) ? "Windows" : "Linux";
-}
-
-std::string ages_dat(std::initializer_list<int> ages) {
-  std::string text;
-  int position = 0;
-  for (int age : ages) {
-    text += std::to_string(++position) + " " + std::to_string(age) + "\n";
-  }
-  return text;
-}
-
 std::string ages_dat_range(int first, int last, int step) {
   std::string text;
   int position = 0;
@@ -40,11 +23,6 @@ std::string ages_dat_range(int first, int last, int step) {
     text += std::to_string(++position) + " " + std::to_string(age) + "\n";
   }
   return text;
-}
-
-std::string padded(std::string digits, std::size_t width) {
-  if (digits.size() < width) digits.insert(0, width - digits.size(), ' ');
-  return digits;
 }
 
 // A double as both deliverables write it in a list record: 17 significant digits (Windows)
@@ -74,11 +52,11 @@ class KnotStage : public ::testing::TestWithParam<const Profile*> {
   int fault_status() const { return windows() ? 2 : 8; }
 
   std::string list_int(int value) const {
-    return windows() ? " " + padded(std::to_string(value), 11) : " " + std::to_string(value);
+    return windows() ? " " + right(std::to_string(value), 11) : " " + std::to_string(value);
   }
   std::string list_double(const Digits& digits) const {
     if (!windows()) return " " + std::string(digits.linux_);
-    return " " + padded(std::string(digits.windows), 20) + "     ";
+    return " " + right(std::string(digits.windows), 20) + "     ";
   }
 
   std::string count_line(int nknots) const {
@@ -137,16 +115,6 @@ class KnotStage : public ::testing::TestWithParam<const Profile*> {
            " degree of polynomial      = " + list_int(ideg) + line_end();
   }
 };
-
-std::vector<std::string> output_files(const TempDir& dir) {
-  std::vector<std::string> names;
-  for (const auto& entry : std::filesystem::directory_iterator(dir.path())) {
-    const std::string name = entry.path().filename().string();
-    if (name.starts_with("veltran_")) names.push_back(name);
-  }
-  std::sort(names.begin(), names.end());
-  return names;
-}
 
 using Names = std::vector<std::string>;
 

@@ -15,38 +15,6 @@
 namespace veltrano::testing {
 namespace {
 
-bool is_windows(const Profile& profile) {
-  return &profile == &windows_profile();
-}
-
-std::string profile_name(const ::testing::TestParamInfo<const Profile*>& info) {
-  return is_windows(*info.param) ? "Windows" : "Linux";
-}
-
-std::string ages_dat(std::initializer_list<int> ages) {
-  std::string text;
-  int position = 0;
-  for (int age : ages) {
-    text += std::to_string(++position) + " " + std::to_string(age) + "\n";
-  }
-  return text;
-}
-
-std::string padded(std::string text, std::size_t width) {
-  if (text.size() < width) text.insert(0, width - text.size(), ' ');
-  return text;
-}
-
-std::vector<std::string> output_files(const TempDir& dir) {
-  std::vector<std::string> names;
-  for (const auto& entry : std::filesystem::directory_iterator(dir.path())) {
-    const std::string name = entry.path().filename().string();
-    if (name.starts_with("veltran_")) names.push_back(name);
-  }
-  std::sort(names.begin(), names.end());
-  return names;
-}
-
 using Names = std::vector<std::string>;
 
 // Splits at `line_end`; every line, the last included, must end with it.
@@ -90,7 +58,7 @@ class OutputStage : public ::testing::TestWithParam<const Profile*> {
   int fault_status() const { return windows() ? 2 : 8; }
 
   std::string list_int(int value) const {
-    return windows() ? " " + padded(std::to_string(value), 11) : " " + std::to_string(value);
+    return windows() ? " " + right(std::to_string(value), 11) : " " + std::to_string(value);
   }
 
   std::string report(const Report& r) const {
@@ -306,7 +274,7 @@ TEST_P(OutputStage, FileNameAndLineLayoutFollowTheNumberOfBasisFunctions) {
     for (std::size_t j = 0; j < file.size(); ++j) {
       const std::string& line = file[j];
       ASSERT_EQ(line.size(), static_cast<std::size_t>(12 * c.nrr + 8)) << line;
-      EXPECT_EQ(line.substr(line.size() - 8), padded(std::to_string(ages[j]), 8));
+      EXPECT_EQ(line.substr(line.size() - 8), right(std::to_string(ages[j]), 8));
       // Every value field: two blanks, a 0 or a 1, the point and 8 decimals; and the values
       // of an age sum to 1 within the rounding to 8 decimals.
       double sum = 0;

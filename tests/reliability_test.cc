@@ -55,14 +55,6 @@ constexpr double kSlowdown = 1;
 constexpr bool kMeasureMemory = true;
 #endif
 
-bool is_windows(const Profile& profile) {
-  return &profile == &windows_profile();
-}
-
-std::string profile_name(const ::testing::TestParamInfo<const Profile*>& info) {
-  return is_windows(*info.param) ? "Windows" : "Linux";
-}
-
 // Exit statuses of the fault kinds exercised here.
 int output_fault_status(const Profile& p) {  // standard output, the output file, an input file
   return is_windows(p) ? 2 : 12;

@@ -2,6 +2,7 @@
 
 #include <stdlib.h>
 
+#include <algorithm>
 #include <fstream>
 #include <sstream>
 #include <stdexcept>
@@ -63,6 +64,59 @@ std::string lines(std::initializer_list<std::string_view> lines, std::string_vie
     joined += line_end;
   }
   return joined;
+}
+
+bool is_windows(const Profile& profile) {
+  return &profile == &windows_profile();
+}
+
+std::string profile_name(const ::testing::TestParamInfo<const Profile*>& info) {
+  return is_windows(*info.param) ? "Windows" : "Linux";
+}
+
+std::string_view line_end(const Profile& profile) {
+  return is_windows(profile) ? "\r\n" : "\n";
+}
+
+std::string wrong_degree_stop(const Profile& profile) {
+  return is_windows(profile) ? "STOP wrong degree\n" : "wrong degree\n";
+}
+
+std::string veltrano_stop(const Profile& profile) {
+  return is_windows(profile) ? "STOP Veltrano\n" : "Veltrano\n";
+}
+
+std::string blanks(std::size_t count) {
+  return std::string(count, ' ');
+}
+
+std::string right(std::string_view text, std::size_t width) {
+  return blanks(width > text.size() ? width - text.size() : 0) + std::string(text);
+}
+
+std::string join(const std::vector<std::string>& parts, std::string_view end) {
+  std::string joined;
+  for (const std::string& part : parts)
+    joined += part + std::string(end);
+  return joined;
+}
+
+std::vector<std::string> output_files(const TempDir& dir) {
+  std::vector<std::string> names;
+  for (const auto& entry : std::filesystem::directory_iterator(dir.path())) {
+    const std::string name = entry.path().filename().string();
+    if (name.starts_with("veltran_")) names.push_back(name);
+  }
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+std::string ages_dat(std::initializer_list<int> ages) {
+  std::string text;
+  int position = 0;
+  for (int age : ages)
+    text += std::to_string(++position) + " " + std::to_string(age) + "\n";
+  return text;
 }
 
 }  // namespace veltrano::testing

@@ -8,6 +8,8 @@
 #include <string_view>
 #include <vector>
 
+#include <gtest/gtest.h>
+
 #include "profile.h"
 
 namespace veltrano::testing {
@@ -41,7 +43,24 @@ RunResult run_in(const TempDir& dir, const Profile& profile,
 // Joins lines, each followed by `line_end`.
 std::string lines(std::initializer_list<std::string_view> lines, std::string_view line_end);
 
-// The two profiles, for parameterised tests.
+// The two profiles, for parameterised tests, and their names in test names.
 inline const Profile* const kProfiles[] = {&linux_profile(), &windows_profile()};
+bool is_windows(const Profile& profile);
+std::string profile_name(const ::testing::TestParamInfo<const Profile*>& info);
+
+// What each profile writes: its line end and its stop lines.
+std::string_view line_end(const Profile& profile);
+std::string wrong_degree_stop(const Profile& profile);
+std::string veltrano_stop(const Profile& profile);
+
+std::string blanks(std::size_t count);
+// `text` right-justified in `width` columns (unchanged when it is wider).
+std::string right(std::string_view text, std::size_t width);
+// Each part followed by `end`.
+std::string join(const std::vector<std::string>& parts, std::string_view end);
+// The names of the output files ("veltran_...") in `dir`, sorted.
+std::vector<std::string> output_files(const TempDir& dir);
+// An "ages.dat" with the positions 1, 2, ... for the ages in order.
+std::string ages_dat(std::initializer_list<int> ages);
 
 }  // namespace veltrano::testing
