@@ -6,6 +6,7 @@
 #include <charconv>
 #include <cmath>
 #include <cstring>
+#include <optional>
 #include <string_view>
 #include <vector>
 
@@ -137,6 +138,65 @@ char* write_zero_field(char* out, std::size_t columns, std::size_t decimals) {
   return fill(out, decimals, '0');
 }
 
+// For a magnitude below 10^9 and 1 to 9 decimals, which hold every field of the output file:
+// the magnitude times 10^decimals, rounded to an integer with a tie to the even one, worked out
+// exactly. The double is m * 2^-s there with s > 0, so m * 10^decimals fits 128 bits and the
+// rounding is a shift.
+__extension__ typedef unsigned __int128 Wide;
+
+constexpr std::uint64_t kPowersOfTen[] = {1,      10,      100,      1000,      10000,
+                                          100000, 1000000, 10000000, 100000000, 1000000000};
+
+std::optional<std::uint64_t> scaled_exactly(double magnitude, int decimals) {
+  if (!(magnitude < 1e9) || decimals < 1 || decimals > 9) return std::nullopt;
+  const auto bits = std::bit_cast<std::uint64_t>(magnitude);
+  const auto biased_exponent = static_cast<int>(bits >> 52);
+  std::uint64_t mantissa = bits & ((std::uint64_t{1} << 52) - 1);
+  int shift = 1074;  // magnitude = mantissa * 2^-shift
+  if (biased_exponent != 0) {
+    mantissa |= std::uint64_t{1} << 52;
+    shift = 1075 - biased_exponent;
+  }
+  const Wide product = static_cast<Wide>(mantissa) * kPowersOfTen[decimals];
+  if (shift > 100) return 0;  // the product, below 2^83, is below half of 2^shift
+  const Wide unit = static_cast<Wide>(1) << shift;
+  auto quotient = static_cast<std::uint64_t>(product >> shift);
+  const Wide remainder = product & (unit - 1);
+  const Wide half = unit >> 1;
+  if (remainder > half || (remainder == half && (quotient & 1) != 0)) ++quotient;
+  return quotient;
+}
+
+// The fixed form of `value` with `decimals` decimals, a minus sign in front of a negative
+// value (a negative zero included), written into [first, last); nothing when it needs more room.
+std::optional<std::string_view> fixed_form(double value, int decimals, char* first, char* last) {
+  if (const auto scaled = scaled_exactly(std::fabs(value), decimals)) {
+    const std::uint64_t power = kPowersOfTen[decimals];
+    std::uint64_t fraction = *scaled % power;
+    std::uint64_t whole = *scaled / power;
+    char digits[32];
+    char* begin = digits + sizeof digits;
+    for (int k = 0; k < decimals; ++k, fraction /= 10) {
+      *--begin = static_cast<char>('0' + fraction % 10);
+    }
+    *--begin = '.';
+    do {
+      *--begin = static_cast<char>('0' + whole % 10);
+      whole /= 10;
+    } while (whole != 0);
+    if (std::signbit(value)) *--begin = '-';
+    const auto length = static_cast<std::size_t>(digits + sizeof digits - begin);
+    if (length > static_cast<std::size_t>(last - first)) return std::nullopt;
+    std::memcpy(first, begin, length);
+    return std::string_view(first, length);
+  }
+  // The conversion leaves out the point when there are no decimals: keep room for it.
+  auto result = std::to_chars(first, last - 1, value, std::chars_format::fixed, decimals);
+  if (result.ec != std::errc()) return std::nullopt;
+  if (decimals == 0) *result.ptr++ = '.';
+  return std::string_view(first, static_cast<std::size_t>(result.ptr - first));
+}
+
 bool shows_only_zeros(std::string_view text) {
   return text.find_first_not_of("-0.") == std::string_view::npos;
 }
@@ -163,8 +223,7 @@ char* write_decimal_field(char* out, double value, int width, int decimals, bool
     return right_justify(out, word, columns);
   }
   // What fits shows at most width + 1 characters, a leading zero that gives way included, and
-  // one more for a minus sign that goes with a zero; the point that a conversion without
-  // decimals leaves out takes the last.
+  // one more for a minus sign that goes with a zero.
   char small[512];
   std::vector<char> large;
   char* text = small;
@@ -173,10 +232,9 @@ char* write_decimal_field(char* out, double value, int width, int decimals, bool
     large.resize(room);
     text = large.data();
   }
-  auto result = std::to_chars(text, text + room - 1, value, std::chars_format::fixed, decimals);
-  if (result.ec != std::errc()) return fill(out, columns, '*');
-  if (decimals == 0) *result.ptr++ = '.';
-  std::string_view shown(text, static_cast<std::size_t>(result.ptr - text));
+  const auto fixed = fixed_form(value, decimals, text, text + room);
+  if (!fixed) return fill(out, columns, '*');
+  std::string_view shown = *fixed;
   if (!signed_zero && shown.front() == '-' && shows_only_zeros(shown)) shown.remove_prefix(1);
   if (shown.size() > columns) {
     // Below 1 in magnitude, the zero before the point is the first thing to give way.
