@@ -8,6 +8,7 @@
 #include <cstring>
 #include <optional>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 namespace veltrano {
@@ -147,6 +148,11 @@ __extension__ typedef unsigned __int128 Wide;
 constexpr std::uint64_t kPowersOfTen[] = {1,      10,      100,      1000,      10000,
                                           100000, 1000000, 10000000, 100000000, 1000000000};
 
+constexpr char kDigitPairs[] =
+    "00010203040506070809101112131415161718192021222324252627282930313233343536373839"
+    "40414243444546474849505152535455565758596061626364656667686970717273747576777879"
+    "8081828384858687888990919293949596979899";
+
 std::optional<std::uint64_t> scaled_exactly(double magnitude, int decimals) {
   if (!(magnitude < 1e9) || decimals < 1 || decimals > 9) return std::nullopt;
   const auto bits = std::bit_cast<std::uint64_t>(magnitude);
@@ -171,14 +177,20 @@ std::optional<std::uint64_t> scaled_exactly(double magnitude, int decimals) {
 // value (a negative zero included), written into [first, last); nothing when it needs more room.
 std::optional<std::string_view> fixed_form(double value, int decimals, char* first, char* last) {
   if (const auto scaled = scaled_exactly(std::fabs(value), decimals)) {
-    const std::uint64_t power = kPowersOfTen[decimals];
-    std::uint64_t fraction = *scaled % power;
-    std::uint64_t whole = *scaled / power;
+    // Eight decimals, those of the output file, divide by a constant: a multiplication.
+    const auto split = [&](std::uint64_t power) {
+      return std::pair{static_cast<std::uint32_t>(*scaled / power),
+                       static_cast<std::uint32_t>(*scaled % power)};
+    };
+    auto [whole, fraction] = decimals == 8 ? split(100000000) : split(kPowersOfTen[decimals]);
     char digits[32];
     char* begin = digits + sizeof digits;
-    for (int k = 0; k < decimals; ++k, fraction /= 10) {
-      *--begin = static_cast<char>('0' + fraction % 10);
+    int left = decimals;
+    for (; left >= 2; left -= 2, fraction /= 100) {
+      begin -= 2;
+      std::memcpy(begin, kDigitPairs + 2 * (fraction % 100), 2);
     }
+    if (left == 1) *--begin = static_cast<char>('0' + fraction);
     *--begin = '.';
     do {
       *--begin = static_cast<char>('0' + whole % 10);
