@@ -68,15 +68,15 @@ void clamp_user_knots(KnotVector& knots, std::int32_t nknots, std::int32_t ideg)
     knots.tvec[d + n + i] = knots.kvec[n - 1];
 }
 
-// Returns false, with `uniform` set, when there is no "knots" file.
-bool read_user_knots(RunSettings& settings, KnotVector& knots, const AgeList& ages,
+// Without a "knots" file, sets `uniform` and leaves the knots to the equidistant path.
+void read_user_knots(RunSettings& settings, KnotVector& knots, const AgeList& ages,
                      RunContext& context) {
   const auto path = context.directory / kKnotsFileName;
   if (!entry_exists(path)) {
     static const RecordLayout layout = RecordLayout::of("(a,1h\",a,1h\",a)");
     context.console.fixed(layout, {"File ", kKnotsFileName, " does not exist !"});
     settings.uniform = true;
-    return false;
+    return;
   }
   InputFile file(path, kKnotsFileName);
   settings.nknots = count_knots(file, context.profile);
@@ -101,7 +101,6 @@ bool read_user_knots(RunSettings& settings, KnotVector& knots, const AgeList& ag
   }
   check_coverage(knots, settings.nknots, ages, context.console);
   clamp_user_knots(knots, settings.nknots, settings.ideg);
-  return true;
 }
 
 void place_equidistant_knots(RunSettings& settings, KnotVector& knots, const AgeList& ages,
