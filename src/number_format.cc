@@ -174,34 +174,37 @@ std::optional<std::uint64_t> scaled_exactly(double magnitude, int decimals) {
 }
 
 // The fixed form of `value` with `decimals` decimals, a minus sign in front of a negative
-// value (a negative zero included), written into [first, last); nothing when it needs more room.
-std::optional<std::string_view> fixed_form(double value, int decimals, char* first, char* last) {
-  if (const auto scaled = scaled_exactly(std::fabs(value), decimals)) {
-    // Eight decimals, those of the output file, divide by a constant: a multiplication.
-    const auto split = [&](std::uint64_t power) {
-      return std::pair{static_cast<std::uint32_t>(*scaled / power),
-                       static_cast<std::uint32_t>(*scaled % power)};
-    };
-    auto [whole, fraction] = decimals == 8 ? split(100000000) : split(kPowersOfTen[decimals]);
-    char digits[32];
-    char* begin = digits + sizeof digits;
-    int left = decimals;
-    for (; left >= 2; left -= 2, fraction /= 100) {
-      begin -= 2;
-      std::memcpy(begin, kDigitPairs + 2 * (fraction % 100), 2);
-    }
-    if (left == 1) *--begin = static_cast<char>('0' + fraction);
-    *--begin = '.';
-    do {
-      *--begin = static_cast<char>('0' + whole % 10);
-      whole /= 10;
-    } while (whole != 0);
-    if (std::signbit(value)) *--begin = '-';
-    const auto length = static_cast<std::size_t>(digits + sizeof digits - begin);
-    if (length > static_cast<std::size_t>(last - first)) return std::nullopt;
-    std::memcpy(first, begin, length);
-    return std::string_view(first, length);
+// value (a negative zero included), built from the exact scaled integer at the end of `digits`;
+// nothing where that integer is not at hand.
+std::optional<std::string_view> exact_fixed_form(double value, int decimals, char (&digits)[32]) {
+  const auto scaled = scaled_exactly(std::fabs(value), decimals);
+  if (!scaled) return std::nullopt;
+  // Eight decimals, those of the output file, divide by a constant: a multiplication.
+  const auto split = [&](std::uint64_t power) {
+    return std::pair{static_cast<std::uint32_t>(*scaled / power),
+                     static_cast<std::uint32_t>(*scaled % power)};
+  };
+  auto [whole, fraction] = decimals == 8 ? split(100000000) : split(kPowersOfTen[decimals]);
+  char* begin = digits + sizeof digits;
+  int left = decimals;
+  for (; left >= 2; left -= 2, fraction /= 100) {
+    begin -= 2;
+    std::memcpy(begin, kDigitPairs + 2 * (fraction % 100), 2);
   }
+  if (left == 1) *--begin = static_cast<char>('0' + fraction);
+  *--begin = '.';
+  do {
+    *--begin = static_cast<char>('0' + whole % 10);
+    whole /= 10;
+  } while (whole != 0);
+  if (std::signbit(value)) *--begin = '-';
+  return std::string_view(begin, static_cast<std::size_t>(digits + sizeof digits - begin));
+}
+
+// The same form by conversion, for any value and number of decimals, written into
+// [first, last); nothing when it needs more room.
+std::optional<std::string_view> converted_fixed_form(double value, int decimals, char* first,
+                                                     char* last) {
   // The conversion leaves out the point when there are no decimals: keep room for it.
   auto result = std::to_chars(first, last - 1, value, std::chars_format::fixed, decimals);
   if (result.ec != std::errc()) return std::nullopt;
@@ -211,6 +214,41 @@ std::optional<std::string_view> fixed_form(double value, int decimals, char* fir
 
 bool shows_only_zeros(std::string_view text) {
   return text.find_first_not_of("-0.") == std::string_view::npos;
+}
+
+// Lays out a fixed form in its field: right-justified, the minus sign of a value that shows
+// only zeros dropped unless `signed_zero`, a leading zero given up when that makes it fit, and
+// asterisks when nothing does.
+char* lay_out_fixed(char* out, std::string_view shown, std::size_t columns, bool signed_zero) {
+  if (!signed_zero && shown.front() == '-' && shows_only_zeros(shown)) shown.remove_prefix(1);
+  if (shown.size() > columns) {
+    // Below 1 in magnitude, the zero before the point is the first thing to give way.
+    const std::size_t zero = shown.front() == '-' ? 1 : 0;
+    if (shown.size() != columns + 1 || shown.substr(zero, 2) != "0.") {
+      return fill(out, columns, '*');
+    }
+    if (zero == 1) *out++ = '-';
+    return copy(out, shown.substr(zero + 1));
+  }
+  return right_justify(out, shown, columns);
+}
+
+// A decimal field of any width and number of decimals, by conversion. What fits shows at most
+// width + 1 characters, a leading zero that gives way included, and one more for a minus sign
+// that goes with a zero: the conversion needs no more room than that.
+char* write_converted_field(char* out, double value, std::size_t columns, int decimals,
+                            bool signed_zero) {
+  char small[512];
+  std::vector<char> large;
+  char* text = small;
+  const std::size_t room = columns + 3;
+  if (room > sizeof small) {
+    large.resize(room);
+    text = large.data();
+  }
+  const auto fixed = converted_fixed_form(value, decimals, text, text + room);
+  if (!fixed) return fill(out, columns, '*');
+  return lay_out_fixed(out, *fixed, columns, signed_zero);
 }
 
 }  // namespace
@@ -234,30 +272,11 @@ char* write_decimal_field(char* out, double value, int width, int decimals, bool
     if (word.size() > columns) return fill(out, columns, '*');
     return right_justify(out, word, columns);
   }
-  // What fits shows at most width + 1 characters, a leading zero that gives way included, and
-  // one more for a minus sign that goes with a zero.
-  char small[512];
-  std::vector<char> large;
-  char* text = small;
-  const std::size_t room = columns + 3;
-  if (room > sizeof small) {
-    large.resize(room);
-    text = large.data();
+  char digits[32];
+  if (const auto fixed = exact_fixed_form(value, decimals, digits)) {
+    return lay_out_fixed(out, *fixed, columns, signed_zero);
   }
-  const auto fixed = fixed_form(value, decimals, text, text + room);
-  if (!fixed) return fill(out, columns, '*');
-  std::string_view shown = *fixed;
-  if (!signed_zero && shown.front() == '-' && shows_only_zeros(shown)) shown.remove_prefix(1);
-  if (shown.size() > columns) {
-    // Below 1 in magnitude, the zero before the point is the first thing to give way.
-    const std::size_t zero = shown.front() == '-' ? 1 : 0;
-    if (shown.size() != columns + 1 || shown.substr(zero, 2) != "0.") {
-      return fill(out, columns, '*');
-    }
-    if (zero == 1) *out++ = '-';
-    return copy(out, shown.substr(zero + 1));
-  }
-  return right_justify(out, shown, columns);
+  return write_converted_field(out, value, columns, decimals, signed_zero);
 }
 
 char* write_list_integer(char* out, std::int32_t value, ListStyle style) {
