@@ -12,10 +12,6 @@ namespace {
 constexpr std::string_view kAgesFile = "ages.dat            ";  // 20 characters
 constexpr std::string_view kAgesFileName = "ages.dat";
 
-[[noreturn]] void unusable(std::string what) {
-  throw Fault(FaultKind::kUnusableInput, std::move(what));
-}
-
 void echo_ages(const AgeList& ages, Console& console) {
   static const RecordLayout count_layout = RecordLayout::of("(a,t30,1h=,i8)");
   static const RecordLayout range_layout = RecordLayout::of("(a,t30,1h=,2i8)");
@@ -115,12 +111,12 @@ void take_degree(RunSettings& settings, RunContext& context) {
 }
 
 AgeList obtain_ages(RunSettings& settings, RunContext& context) {
-  AgeList ages;
   if (!settings.opta && !entry_exists(context.directory / kAgesFileName)) {
     context.console.list({"File", kAgesFile, "does not exist !"});
     settings.opta = true;
   }
-  ages = settings.opta ? typed_in_range(context) : read_ages_file(context, settings.verbose);
+  AgeList ages =
+      settings.opta ? typed_in_range(context) : read_ages_file(context, settings.verbose);
   if (settings.verbose) echo_ages(ages, context.console);
   return ages;
 }

@@ -1,6 +1,7 @@
+#include "answers.h"
+
 #include <string>
 
-#include "run_context.h"
 #include "run_end.h"
 
 namespace veltrano {

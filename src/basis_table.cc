@@ -113,16 +113,18 @@ std::vector<unsigned char> negative_zeros_above(const DegreeSpans& spans,
 }
 
 // Every value of every degree at every age, age by age within each degree.
-void evaluate_everywhere(const double* t, std::size_t ntot, std::size_t ideg,
+void evaluate_everywhere(std::span<const double> t, std::size_t ideg,
                          std::span<const std::int32_t> ages, double* mm) {
+  const std::size_t ntot = t.size();
   const std::size_t age_stride = ntot * (ideg + 1);
-  for (std::size_t j = 0; j < ages.size(); ++j)
-    degree_zero(t, ntot, ages[j], mm + j * age_stride);
+  for (std::size_t j = 0; j < ages.size(); ++j) {
+    degree_zero(t.data(), ntot, ages[j], mm + j * age_stride);
+  }
   for (std::size_t p = 1; p <= ideg; ++p) {
-    const DegreeSpans spans(t, ntot, p);
+    const DegreeSpans spans(t.data(), ntot, p);
     for (std::size_t j = 0; j < ages.size(); ++j) {
       double* row = mm + j * age_stride + p * ntot;
-      degree_values(t, spans, p, ages[j], row - ntot, row, 0, spans.left.size());
+      degree_values(t.data(), spans, p, ages[j], row - ntot, row, 0, spans.left.size());
     }
   }
 }
@@ -173,8 +175,7 @@ void evaluate_windows(std::span<const double> t, std::size_t ideg,
 BasisTable evaluate_basis_everywhere(std::int32_t ideg, std::span<const std::int32_t> ages,
                                      std::span<const double> tvec, const Profile& profile) {
   Table<double> values = allocate_table(ideg, ages.size(), tvec.size(), profile);
-  evaluate_everywhere(tvec.data(), tvec.size(), static_cast<std::size_t>(ideg), ages,
-                      values.data());
+  evaluate_everywhere(tvec, static_cast<std::size_t>(ideg), ages, values.data());
   return BasisTable(std::move(values), static_cast<std::int32_t>(tvec.size()), ideg);
 }
 

@@ -12,10 +12,6 @@ namespace {
 
 constexpr std::string_view kKnotsFileName = "knots";
 
-[[noreturn]] void unusable(std::string what) {
-  throw Fault(FaultKind::kUnusableInput, std::move(what));
-}
-
 void check_basis_count(std::int64_t nknots, std::int32_t ideg) {
   const std::int64_t nrr = nknots + ideg - 1;
   if (nrr > kMostBasisFunctions) {

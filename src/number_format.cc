@@ -1,7 +1,5 @@
 #include "number_format.h"
 
-#include <algorithm>
-#include <array>
 #include <bit>
 #include <charconv>
 #include <cmath>
@@ -119,19 +117,15 @@ char* write_compact_double(char* out, double value) {
   return write_exponent_digits(out, d, 2);
 }
 
-// A positive zero in a field: blanks, "0." and the decimals, in one copy for usual fields.
+// A positive zero in a field: blanks, "0." and the decimals, one copy out of a template for
+// fields of up to 32 blanks and 32 decimals.
 char* write_zero_field(char* out, std::size_t columns, std::size_t decimals) {
-  static constexpr std::string_view kBlanks = "                                ";
-  static constexpr std::string_view kZeros = "0.00000000000000000000000000000000";
-  static constexpr auto kTemplate = [] {
-    std::array<char, kBlanks.size() + kZeros.size()> text{};
-    std::copy(kBlanks.begin(), kBlanks.end(), text.begin());
-    std::copy(kZeros.begin(), kZeros.end(), text.begin() + kBlanks.size());
-    return text;
-  }();
+  static constexpr std::size_t kRoom = 32;
+  static constexpr std::string_view kTemplate =
+      "                                0.00000000000000000000000000000000";
   const std::size_t blanks = columns - decimals - 2;
-  if (blanks <= kBlanks.size() && decimals + 2 <= kZeros.size()) {
-    std::memcpy(out, kTemplate.data() + kBlanks.size() - blanks, columns);
+  if (blanks <= kRoom && decimals <= kRoom) {
+    std::memcpy(out, kTemplate.data() + kRoom - blanks, columns);
     return out + columns;
   }
   out = fill(out, blanks, ' ');

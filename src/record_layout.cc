@@ -129,10 +129,6 @@ class ItemFeed {
 
   bool empty() const { return index_ >= items_.size(); }
   const Item& current() const { return items_[index_]; }
-  double current_double() const {
-    const Item& item = current();
-    return item.kind == Item::Kind::kDoubles ? item.reals[element_] : item.real;
-  }
   // Up to `most` doubles of the current array, from the current element on; empty when the
   // current item is not an array.
   std::span<const double> double_run(std::size_t most) const {
@@ -201,10 +197,10 @@ bool lay_out_field(LineBuilder& line, const LayoutItem& field, ItemFeed& feed, b
       write_integer_field(line.reserve(static_cast<std::size_t>(field.number)), item.integer,
                           field.number);
       break;
-    default:
-      if (item.kind != Item::Kind::kDouble && item.kind != Item::Kind::kDoubles) return false;
-      write_decimal_field(line.reserve(static_cast<std::size_t>(field.number)),
-                          feed.current_double(), field.number, field.decimals, signed_zero);
+    default:  // arrays of doubles come as runs (lay_out_decimals)
+      if (item.kind != Item::Kind::kDouble) return false;
+      write_decimal_field(line.reserve(static_cast<std::size_t>(field.number)), item.real,
+                          field.number, field.decimals, signed_zero);
       break;
   }
   feed.next();

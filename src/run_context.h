@@ -4,10 +4,8 @@
 
 #include <cstdint>
 #include <filesystem>
-#include <istream>
-#include <string_view>
 
-#include "free_form.h"
+#include "answers.h"
 #include "profile.h"
 #include "records.h"
 
@@ -23,26 +21,6 @@ struct RunSettings {
   bool uniform = false;     // equidistant knots: "-eq", or no "knots" file
   bool opta = false;        // typed-in ages: "-a", or no "ages.dat"
 };
-
-// Answers typed on standard input. A read that fails ends the run with its fault.
-class Answers {
- public:
-  Answers(std::istream& in, Console& console, const Profile& profile)
-      : lines_(in), console_(console), profile_(profile) {}
-
-  // Reads one integer into `variable`, which a null answer leaves as it was. `prompt` names
-  // the question in a fault report.
-  void read(std::int32_t& variable, std::string_view prompt);
-
- private:
-  StreamLines lines_;
-  Console& console_;
-  const Profile& profile_;
-};
-
-// Reads the number of an option ("-d", "-eq") from its value text into `variable`.
-void read_value_text(std::string_view value_text, std::string_view argument, const Profile& profile,
-                     std::int32_t& variable);
 
 struct RunContext {
   const Profile& profile;

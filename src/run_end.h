@@ -24,4 +24,9 @@ struct Fault {
       : kind(k), what(std::move(w)), is_directory(dir) {}
 };
 
+// Input that would give no sound run: what is wrong and what is allowed.
+[[noreturn]] inline void unusable(std::string what) {
+  throw Fault(FaultKind::kUnusableInput, std::move(what));
+}
+
 }  // namespace veltrano
