@@ -86,9 +86,8 @@ void expect_fault(const RunResult& result, int status, const std::string& out) {
   EXPECT_TRUE(result.err.ends_with("\n")) << result.err;
 }
 
-class AgesTest : public ::testing::TestWithParam<const Profile*> {
+class AgesTest : public ProfileTest {
  protected:
-  const Profile& profile() const { return *GetParam(); }
   std::string_view eol() const { return line_end(profile()); }
   int fault_status(int windows, int linux) const { return is_windows(profile()) ? windows : linux; }
   RunResult run(const std::vector<std::string>& arguments, std::string_view input = "") const {

@@ -100,9 +100,8 @@ const HandCase kHandCases[] = {
     {"linear, equidistant knots 0 to 20", 1, {-10, 0, 10, 20, 30}, true, {{20, {0, 0, 1}}}},
 };
 
-class BasisTableValues : public ::testing::TestWithParam<const Profile*> {
+class BasisTableValues : public ProfileTest {
  protected:
-  const Profile& profile() const { return *GetParam(); }
   BasisTable evaluate(std::int32_t ideg, const std::vector<std::int32_t>& ages,
                       const std::vector<double>& tvec) const {
     return evaluate_basis(ideg, ages, tvec, profile());

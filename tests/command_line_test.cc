@@ -85,9 +85,8 @@ std::string describe(const std::vector<std::string>& arguments) {
   return text;
 }
 
-class CommandLineTest : public ::testing::TestWithParam<const Profile*> {
+class CommandLineTest : public ProfileTest {
  protected:
-  const Profile& profile() const { return *GetParam(); }
   RunResult run(const std::vector<std::string>& arguments, std::string_view input = "") const {
     return run_in(dir_, profile(), arguments, input);
   }

@@ -40,30 +40,20 @@ constexpr Digits kFifteen{"15.000000000000000", "15.00000000000000"};
 constexpr Digits kTwelveAndAHalf{"12.500000000000000", "12.50000000000000"};
 constexpr Digits kMinusFive{"-5.0000000000000000", "-5.000000000000000"};
 
-class KnotStage : public ::testing::TestWithParam<const Profile*> {
+class KnotStage : public ProfileTest {
  protected:
-  const Profile& profile() const { return *GetParam(); }
-  bool windows() const { return is_windows(profile()); }
-  std::string line_end() const { return std::string(profile().line_end); }
-  std::string pick(std::string_view linux_text, std::string_view windows_text) const {
-    return std::string(windows() ? windows_text : linux_text);
-  }
   std::string stop_veltrano() const { return pick("Veltrano\n", "STOP Veltrano\n"); }
-  int fault_status() const { return windows() ? 2 : 8; }
 
-  std::string list_int(int value) const {
-    return windows() ? " " + right(std::to_string(value), 11) : " " + std::to_string(value);
-  }
   std::string list_double(const Digits& digits) const {
     if (!windows()) return " " + std::string(digits.linux_);
     return " " + right(std::string(digits.windows), 20) + "     ";
   }
 
   std::string count_line(int nknots) const {
-    return " no. of user-specified knots =" + list_int(nknots) + line_end();
+    return " no. of user-specified knots =" + list_int(nknots) + eol();
   }
   std::string knot_line(int i, const Digits& knot) const {
-    return " knot" + list_int(i) + list_double(knot) + line_end();
+    return " knot" + list_int(i) + list_double(knot) + eol();
   }
   std::string knot_lines(std::initializer_list<Digits> knots) const {
     std::string text;
@@ -106,13 +96,13 @@ class KnotStage : public ::testing::TestWithParam<const Profile*> {
     const std::string stage = knot_stage(out);
     const std::size_t at = stage.find(" (Extended) Vector of knots ");
     if (at == std::string::npos) return "";
-    return stage.substr(at, stage.find(line_end(), at) - at);
+    return stage.substr(at, stage.find(eol(), at) - at);
   }
 
   std::string report_head(int nages, int first, int last, int ideg) const {
-    return " number of ages            = " + list_int(nages) + line_end() +
-           "  ... range                  " + list_int(first) + list_int(last) + line_end() +
-           " degree of polynomial      = " + list_int(ideg) + line_end();
+    return " number of ages            = " + list_int(nages) + eol() +
+           "  ... range                  " + list_int(first) + list_int(last) + eol() +
+           " degree of polynomial      = " + list_int(ideg) + eol();
   }
 };
 
@@ -122,9 +112,9 @@ using Names = std::vector<std::string>;
 
 TEST_P(KnotStage, CountLineAlwaysKnotLinesAndEchoOnlyWhenVerbose) {
   // The line builders of this file against a knot line written out in full.
-  ASSERT_EQ(knot_line(2, kTen),
-            pick(" knot 2 10.00000000000000", " knot           2   10.000000000000000     ") +
-                line_end());
+  ASSERT_EQ(
+      knot_line(2, kTen),
+      pick(" knot 2 10.00000000000000", " knot           2   10.000000000000000     ") + eol());
   TempDir dir;
   dir.write("ages.dat", ages_dat_range(0, 19, 1));
   dir.write("knots", "0\n10\n20\n");
@@ -140,7 +130,7 @@ TEST_P(KnotStage, CountLineAlwaysKnotLinesAndEchoOnlyWhenVerbose) {
   EXPECT_EQ(verbose.status, 0);
   EXPECT_EQ(knot_stage(verbose.out),
             count_line(3) + knot_lines({kZero, kTen, kTwenty}) +
-                echo({kZero, kZero, kZero, kTen, kTwenty, kTwenty, kTwenty}) + line_end());
+                echo({kZero, kZero, kZero, kTen, kTwenty, kTwenty, kTwenty}) + eol());
 }
 
 TEST_P(KnotStage, ClampedExtensionRepeatsTheEndKnotsDegreeTimes) {
@@ -208,7 +198,7 @@ TEST_P(KnotStage, KnotsFileForms) {
     expected += " (Extended) Vector of knots ";
     for (const Digits& knot : tvec)
       expected += list_double(knot);
-    expected += line_end();
+    expected += eol();
     EXPECT_EQ(knot_stage(result.out), expected);
   }
 }
@@ -251,9 +241,9 @@ TEST_P(KnotStage, CoverageCheck) {
     const int first_age = *c.ages.begin();
     const int last_age = *(c.ages.end() - 1);
     EXPECT_EQ(result.out, count_line(nknots) + " range of ages and knots specified disagree !" +
-                              line_end() + " external knots given =" + list_double(c.first_knot) +
-                              list_double(c.last_knot) + line_end() + " range of ages found  =" +
-                              list_int(first_age) + list_int(last_age) + line_end());
+                              eol() + " external knots given =" + list_double(c.first_knot) +
+                              list_double(c.last_knot) + eol() + " range of ages found  =" +
+                              list_int(first_age) + list_int(last_age) + eol());
     EXPECT_EQ(result.err, stop_veltrano());
     EXPECT_EQ(output_files(dir), Names{});
   }
@@ -280,7 +270,7 @@ TEST_P(KnotStage, EqOptionLeavesAnExistingKnotsFileUnread) {
                                            {"60.000000000000000", "60.00000000000000"},
                                            {"80.000000000000000", "80.00000000000000"},
                                            {"100.00000000000000", "100.0000000000000"}}) +
-                                         line_end());
+                                         eol());
 }
 
 TEST_P(KnotStage, MissingKnotsFileLineThenThePromptForTheNumberOfKnots) {
@@ -290,12 +280,11 @@ TEST_P(KnotStage, MissingKnotsFileLineThenThePromptForTheNumberOfKnots) {
   EXPECT_EQ(result.status, 0);
   EXPECT_EQ(result.err, "");
   // Both lines are fixed-layout records: no leading blank.
-  EXPECT_EQ(result.out, "File \"knots\" does not exist !" + line_end() + "No. of knots ?" +
-                            line_end() + report_head(5, 20, 60, 2) +
-                            " number of knots           = " + list_int(3) + line_end() +
-                            " number of RR coefficients = " + list_int(4) + line_end() +
-                            " Uniform spline with auxiliary knots outside range" + line_end() +
-                            " output file               : \"veltran_Q04.dat \"" + line_end());
+  EXPECT_EQ(result.out, "File \"knots\" does not exist !" + eol() + "No. of knots ?" + eol() +
+                            report_head(5, 20, 60, 2) + " number of knots           = " +
+                            list_int(3) + eol() + " number of RR coefficients = " + list_int(4) +
+                            eol() + " Uniform spline with auxiliary knots outside range" + eol() +
+                            " output file               : \"veltran_Q04.dat \"" + eol());
   EXPECT_EQ(output_files(dir), Names{"veltran_Q04.dat"});
 }
 
@@ -390,7 +379,7 @@ TEST_P(KnotStage, EquidistantKnotVectors) {
     EXPECT_EQ(result.status, 0);
     EXPECT_EQ(result.err, "");
     // On the equidistant path the echo is the only line of the knot stage.
-    EXPECT_EQ(knot_stage(result.out), echo(c.tvec) + line_end());
+    EXPECT_EQ(knot_stage(result.out), echo(c.tvec) + eol());
   }
 }
 
@@ -415,7 +404,7 @@ TEST_P(KnotStage, EchoOfTheExtendedVectorInBothLayouts) {
                   {"100.00000000000000", "100.0000000000000"}}),
             expected);
   EXPECT_EQ(echo_line(result.out), expected);
-  EXPECT_NE(result.out.find(expected + line_end()), std::string::npos);
+  EXPECT_NE(result.out.find(expected + eol()), std::string::npos);
 }
 
 TEST_P(KnotStage, EquidistantNumberOfKnotsFromThePrompt) {
@@ -423,14 +412,14 @@ TEST_P(KnotStage, EquidistantNumberOfKnotsFromThePrompt) {
   dir.write("ages.dat", ages_dat({20, 25, 30}));
   const RunResult result = run_in(dir, profile(), {"-v", "-d1"}, "  3  more words\n");
   EXPECT_EQ(result.status, 0);
-  EXPECT_EQ(knot_stage(result.out), "File \"knots\" does not exist !" + line_end() +
-                                        "No. of knots ?" + line_end() +
+  EXPECT_EQ(knot_stage(result.out), "File \"knots\" does not exist !" + eol() + "No. of knots ?" +
+                                        eol() +
                                         echo({kFifteen,
                                               kTwenty,
                                               {"25.000000000000000", "25.00000000000000"},
                                               kThirty,
                                               {"35.000000000000000", "35.00000000000000"}}) +
-                                        line_end());
+                                        eol());
   EXPECT_EQ(output_files(dir), Names{"veltran_L03.dat"});
 }
 
@@ -473,7 +462,7 @@ TEST_P(KnotStage, UnusableKnotsAreAFaultBeforeAnythingFurther) {
     std::string out;  // standard output up to the fault
   };
   const std::string no_knots_prompt =
-      "File \"knots\" does not exist !" + line_end() + "No. of knots ?" + line_end();
+      "File \"knots\" does not exist !" + eol() + "No. of knots ?" + eol();
   std::string too_many_knots;
   for (int k = 0; k < 100; ++k)
     too_many_knots += std::to_string(k) + "\n";

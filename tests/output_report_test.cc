@@ -44,36 +44,25 @@ struct Report {
   std::string veltfile;  // 16 characters, the trailing blank included
 };
 
-class OutputStage : public ::testing::TestWithParam<const Profile*> {
+class OutputStage : public ProfileTest {
  protected:
-  const Profile& profile() const { return *GetParam(); }
-  bool windows() const { return is_windows(profile()); }
-  std::string line_end() const { return std::string(profile().line_end); }
-  std::string pick(std::string_view linux_text, std::string_view windows_text) const {
-    return std::string(windows() ? windows_text : linux_text);
-  }
   std::string joined(std::initializer_list<std::string_view> text) const {
-    return lines(text, line_end());
-  }
-  int fault_status() const { return windows() ? 2 : 8; }
-
-  std::string list_int(int value) const {
-    return windows() ? " " + right(std::to_string(value), 11) : " " + std::to_string(value);
+    return lines(text, eol());
   }
 
   std::string report(const Report& r) const {
-    std::string text = " number of ages            = " + list_int(r.nages) + line_end() +
+    std::string text = " number of ages            = " + list_int(r.nages) + eol() +
                        "  ... range                  " + list_int(r.first_age) +
-                       list_int(r.last_age) + line_end() +
-                       " degree of polynomial      = " + list_int(r.ideg) + line_end() +
-                       " number of knots           = " + list_int(r.nknots) + line_end() +
-                       " number of RR coefficients = " + list_int(r.nrr) + line_end();
-    if (r.uniform) text += " Uniform spline with auxiliary knots outside range" + line_end();
-    return text + " output file               : \"" + r.veltfile + "\"" + line_end();
+                       list_int(r.last_age) + eol() +
+                       " degree of polynomial      = " + list_int(r.ideg) + eol() +
+                       " number of knots           = " + list_int(r.nknots) + eol() +
+                       " number of RR coefficients = " + list_int(r.nrr) + eol();
+    if (r.uniform) text += " Uniform spline with auxiliary knots outside range" + eol();
+    return text + " output file               : \"" + r.veltfile + "\"" + eol();
   }
 
   std::string count_line(int nknots) const {
-    return " no. of user-specified knots =" + list_int(nknots) + line_end();
+    return " no. of user-specified knots =" + list_int(nknots) + eol();
   }
 };
 
@@ -269,7 +258,7 @@ TEST_P(OutputStage, FileNameAndLineLayoutFollowTheNumberOfBasisFunctions) {
               report({5, 20, 60, c.ideg, c.nknots, c.nrr, true, std::string(c.file_name) + " "}));
     ASSERT_EQ(output_files(dir), Names{c.file_name});
 
-    const std::vector<std::string> file = split_lines(dir.read(c.file_name), line_end());
+    const std::vector<std::string> file = split_lines(dir.read(c.file_name), eol());
     ASSERT_EQ(file.size(), ages.size());
     for (std::size_t j = 0; j < file.size(); ++j) {
       const std::string& line = file[j];
@@ -307,7 +296,7 @@ TEST_P(OutputStage, LongestLinesOfNinetyNineValues) {
     last += "  0.00000000";
   last += "  0.16666667  0.66666667  0.16666667";
   EXPECT_EQ(file, joined({first + "      20", last + "      60"}));
-  EXPECT_EQ(file.size(), 2 * (1196 + line_end().size()));
+  EXPECT_EQ(file.size(), 2 * (1196 + eol().size()));
 }
 
 TEST_P(OutputStage, AgesWiderThanEightColumnsGiveAsterisks) {

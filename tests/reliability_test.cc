@@ -284,10 +284,7 @@ InProcess run_refusing(const Profile& profile, const Scenario& scenario, std::si
   return result;
 }
 
-class Reliability : public ::testing::TestWithParam<const Profile*> {
- protected:
-  const Profile& profile() const { return *GetParam(); }
-};
+class Reliability : public ProfileTest {};
 
 // Standard output refuses everything from byte n on, for every n: the run ends with the
 // standard-output fault, and when the refused byte belongs to a line before the closing

@@ -58,6 +58,23 @@ std::string blanks(std::size_t count);
 std::string right(std::string_view text, std::size_t width);
 // Each part followed by `end`.
 std::string join(const std::vector<std::string>& parts, std::string_view end);
+// A test that runs for each profile, with what the two write differently.
+class ProfileTest : public ::testing::TestWithParam<const Profile*> {
+ protected:
+  const Profile& profile() const { return *GetParam(); }
+  bool windows() const { return is_windows(profile()); }
+  std::string eol() const { return std::string(profile().line_end); }
+  std::string pick(std::string_view linux_text, std::string_view windows_text) const {
+    return std::string(windows() ? windows_text : linux_text);
+  }
+  // The exit status of the faults for unusable input.
+  int fault_status() const { return windows() ? 2 : 8; }
+  // An integer after a text in a list record, its separator blank included.
+  std::string list_int(int value) const {
+    return windows() ? " " + right(std::to_string(value), 11) : " " + std::to_string(value);
+  }
+};
+
 // The names of the output files ("veltran_...") in `dir`, sorted.
 std::vector<std::string> output_files(const TempDir& dir);
 // An "ages.dat" with the positions 1, 2, ... for the ages in order.
