@@ -1,9 +1,12 @@
 #include "ages.h"
 
 #include <limits>
+#include <optional>
 #include <string>
+#include <utility>
 
 #include "platform.h"
+#include "report_quote.h"
 #include "run_end.h"
 
 namespace veltrano {
@@ -32,23 +35,111 @@ std::int32_t count_records(InputFile& file, const Profile& profile) {
   return count;
 }
 
-// Read pass: each record names the slot of its own age. Returns whether any record read.
-bool read_records(InputFile& file, AgeList& ages, std::int32_t count, RunContext& context,
+// What the read pass knows of the slots, so that a slot in use that holds no age from the
+// file can be reported with the record that left it empty.
+class SlotRecord {
+ public:
+  explicit SlotRecord(std::int32_t count)
+      : state_(Table<unsigned char>::allocate(static_cast<std::size_t>(count), "the ages")) {}
+
+  void filled(std::int32_t position) { state_[index(position)] = kFilled; }
+  // A record named `position` but gave it no age, for the reason `why`.
+  void left_empty(std::int32_t position, std::string why) {
+    unsigned char& state = state_[index(position)];
+    if (state == kFilled) return;
+    if (state == kNeverNamed) {
+      state = kNamedWithoutAge;
+      if (!first_empty_) first_empty_ = Empty{position, std::move(why)};
+    }
+  }
+  // The pass ended at a record whose position read but whose age did not.
+  void ended_without_age(std::int32_t position, std::string why) {
+    if (state_[index(position)] != kFilled) last_empty_ = Empty{position, std::move(why)};
+  }
+  void ended_at_line(long line) { end_line_ = line; }
+
+  // The unusable-input fault for the first of the slots 1 to `nages` that holds no age.
+  void check_all_filled(std::int32_t nages) const {
+    for (std::int32_t position = 1; position <= nages; ++position) {
+      if (state_[index(position)] != kFilled) {
+        unusable("\"ages.dat\" gives no age for position " + std::to_string(position) + ": " +
+                 why_empty(position));
+      }
+    }
+  }
+
+ private:
+  static constexpr unsigned char kNeverNamed = 0;
+  static constexpr unsigned char kNamedWithoutAge = 1;
+  static constexpr unsigned char kFilled = 2;
+  struct Empty {
+    std::int32_t position;
+    std::string why;
+  };
+
+  static std::size_t index(std::int32_t position) { return static_cast<std::size_t>(position) - 1; }
+
+  std::string why_empty(std::int32_t position) const {
+    if (last_empty_ && last_empty_->position == position) return last_empty_->why;
+    if (first_empty_ && first_empty_->position == position) return first_empty_->why;
+    if (state_[index(position)] == kNamedWithoutAge) {
+      return "a record gives that position with no value for its age";
+    }
+    std::string why = "no record names it";
+    if (end_line_ > 0) {
+      why += "; the records end at line " + std::to_string(end_line_) +
+             ", which does not read as a position and an age";
+    }
+    return why;
+  }
+
+  Table<unsigned char> state_;
+  std::optional<Empty> first_empty_;
+  std::optional<Empty> last_empty_;
+  long end_line_ = 0;
+};
+
+std::string line_gives(long line) {
+  return "line " + std::to_string(line) + " gives that position";
+}
+
+// Read pass: each record names the slot of its own age. The pass ends at the first record
+// that does not read as two integers.
+void read_records(InputFile& file, AgeList& ages, std::int32_t count, RunContext& context,
                   bool verbose) {
-  bool any = false;
+  SlotRecord slots(count);
   for (;;) {
     FreeFormRead read(file, context.profile);
-    if (read.integer(ages.nages) != ReadStatus::kOk) return any;
+    if (read.integer(ages.nages) != ReadStatus::kOk) {
+      slots.ended_at_line(read.line_number());
+      break;
+    }
+    const long line = read.line_number();
     if (ages.nages < 1 || ages.nages > count) {
-      unusable("line " + std::to_string(read.line_number()) +
-               " of \"ages.dat\" gives the position " + std::to_string(ages.nages) +
-               ", outside 1 to " + std::to_string(count) + ", the number of its records");
+      unusable("line " + std::to_string(line) + " of \"ages.dat\" gives the position " +
+               std::to_string(ages.nages) + ", outside 1 to " + std::to_string(count) +
+               ", the number of its records");
     }
     std::int32_t& slot = ages.iiage[static_cast<std::size_t>(ages.nages) - 1];
-    if (read.integer(slot) != ReadStatus::kOk) return any;
-    any = true;
+    const ReadStatus status = read.integer(slot);
+    if (status == ReadStatus::kEndOfInput) {
+      slots.ended_without_age(ages.nages, line_gives(line) + ", but the file ends before its age");
+      break;
+    }
+    if (status != ReadStatus::kOk) {
+      slots.ended_without_age(ages.nages, line_gives(line) + ", but its age " +
+                                              quote_input(read.failed_item()) +
+                                              " does not read as an integer");
+      break;
+    }
+    if (read.stored()) {
+      slots.filled(ages.nages);
+    } else {
+      slots.left_empty(ages.nages, line_gives(line) + " with no value for its age");
+    }
     if (verbose) context.console.list({"age", ages.nages, slot});
   }
+  slots.check_all_filled(ages.nages);
 }
 
 AgeList read_ages_file(RunContext& context, bool verbose) {
@@ -59,9 +150,7 @@ AgeList read_ages_file(RunContext& context, bool verbose) {
   ages.iiage = Table<std::int32_t>::allocate(static_cast<std::size_t>(count), "the ages");
   ages.nages = count;
   file.rewind();
-  if (!read_records(file, ages, count, context, verbose)) {
-    unusable("\"ages.dat\" holds no age: its first record does not read as two integers");
-  }
+  read_records(file, ages, count, context, verbose);
   return ages;
 }
 
@@ -77,15 +166,15 @@ AgeList typed_in_range(RunContext& context) {
     context.console.list({"error : max. age must be greater than min. age"});
     throw Stop{"Veltrano"};
   }
+  context.console.list({"Step size ?"});
+  context.answers.read(step, "Step size ?");
+  if (step < 1) unusable("the step size " + std::to_string(step) + " must be at least 1");
   const std::int64_t slots = std::int64_t{maximum} - minimum + 1;
   if (slots > std::numeric_limits<std::int32_t>::max()) {
     unusable("the age range " + std::to_string(minimum) + " to " + std::to_string(maximum) +
              " is too wide: maximum - minimum + 1 must not exceed " +
              std::to_string(std::numeric_limits<std::int32_t>::max()));
   }
-  context.console.list({"Step size ?"});
-  context.answers.read(step, "Step size ?");
-  if (step < 1) unusable("the step size " + std::to_string(step) + " must be at least 1");
 
   AgeList ages;
   ages.iiage = Table<std::int32_t>::allocate(static_cast<std::size_t>(slots), "the ages");

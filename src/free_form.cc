@@ -239,20 +239,24 @@ ReadStatus FreeFormRead::next_item(std::string_view& text) {
 }
 
 ReadStatus FreeFormRead::integer(std::int32_t& variable) {
+  stored_ = false;
   std::string_view text;
   ReadStatus status = next_item(text);
   if (status != ReadStatus::kOk || text.empty()) return status;
   status = parse_integer(text, variable);
   if (status != ReadStatus::kOk) failed_item_ = text;
+  stored_ = status == ReadStatus::kOk;
   return status;
 }
 
 ReadStatus FreeFormRead::real(double& variable) {
+  stored_ = false;
   std::string_view text;
   ReadStatus status = next_item(text);
   if (status != ReadStatus::kOk || text.empty()) return status;
   status = parse_double(text, extended_words_, variable);
   if (status != ReadStatus::kOk) failed_item_ = text;
+  stored_ = status == ReadStatus::kOk;
   return status;
 }
 

@@ -69,6 +69,8 @@ class FreeFormRead {
   ReadStatus integer(std::int32_t& variable);
   ReadStatus real(double& variable);
 
+  // Whether the last item asked for got a value: false for a null value or after a slash.
+  bool stored() const { return stored_; }
   // The text of the item that failed to read, for reports.
   std::string_view failed_item() const { return failed_item_; }
   long line_number() const { return source_.line_number(); }
@@ -91,6 +93,7 @@ class FreeFormRead {
   bool have_line_ = false;
   bool after_item_ = false;  // an item ended and its separator has not been passed yet
   bool ended_ = false;       // a slash ended the read
+  bool stored_ = false;      // the last item asked for got a value
   std::int64_t repeats_left_ = 0;
   std::string repeated_;  // the value of a repetition; empty for null values
   std::string failed_item_;

@@ -64,6 +64,52 @@ void clamp_user_knots(KnotVector& knots, std::int32_t nknots, std::int32_t ideg)
     knots.tvec[d + n + i] = knots.kvec[n - 1];
 }
 
+// Where the read pass of "knots" left a knot without a value: the first and the last knot,
+// which the coverage check compares, and the first of those between them.
+struct KnotsWithoutValue {
+  struct Knot {
+    std::int32_t position = 0;  // 0: every knot of its kind has a value
+    long line = 0;
+  };
+  Knot first_or_last;
+  Knot between;
+
+  void note(std::int32_t position, long line, std::int32_t nknots) {
+    Knot& knot = position == 1 || position == nknots ? first_or_last : between;
+    if (knot.position == 0) knot = Knot{position, line};
+  }
+};
+
+[[noreturn]] void knot_without_value(const KnotsWithoutValue::Knot& knot) {
+  unusable("knot " + std::to_string(knot.position) + " of \"knots\" (line " +
+           std::to_string(knot.line) + ") has no value: its line begins with a comma or a slash");
+}
+
+// Reads the knots into kvec, echoing each when verbose; returns the knots that got no value.
+KnotsWithoutValue read_knot_values(InputFile& file, Table<double>& kvec, std::int32_t nknots,
+                                   RunContext& context, bool verbose) {
+  KnotsWithoutValue without_value;
+  for (std::int32_t i = 1; i <= nknots; ++i) {
+    FreeFormRead read(file, context.profile);
+    double& knot = kvec[static_cast<std::size_t>(i) - 1];
+    if (read.real(knot) != ReadStatus::kOk) break;
+    if (!read.stored()) without_value.note(i, read.line_number(), nknots);
+    if (verbose) context.console.list({"knot", i, knot});
+  }
+  return without_value;
+}
+
+// The end knots must have values and every knot must be finite before the coverage check.
+void check_knot_values(const Table<double>& kvec, std::int32_t nknots,
+                       const KnotsWithoutValue& without_value) {
+  for (std::int32_t i = 1; i <= nknots; ++i) {
+    if (without_value.first_or_last.position == i) knot_without_value(without_value.first_or_last);
+    if (!std::isfinite(kvec[static_cast<std::size_t>(i) - 1])) {
+      unusable("knot " + std::to_string(i) + " of \"knots\" is not a finite number");
+    }
+  }
+}
+
 // Without a "knots" file, sets `uniform` and leaves the knots to the equidistant path.
 void read_user_knots(RunSettings& settings, KnotVector& knots, const AgeList& ages,
                      RunContext& context) {
@@ -81,21 +127,14 @@ void read_user_knots(RunSettings& settings, KnotVector& knots, const AgeList& ag
     unusable(
         "\"knots\" holds no knot: its first line with an item "
         "does not read as a number");
-  check_basis_count(settings.nknots, settings.ideg);
   knots.kvec = Table<double>::allocate(static_cast<std::size_t>(settings.nknots), "the knots");
   file.rewind();
-  for (std::int32_t i = 1; i <= settings.nknots; ++i) {
-    FreeFormRead read(file, context.profile);
-    double& knot = knots.kvec[static_cast<std::size_t>(i) - 1];
-    if (read.real(knot) != ReadStatus::kOk) break;
-    if (settings.verbose) context.console.list({"knot", i, knot});
-  }
-  for (std::int32_t i = 1; i <= settings.nknots; ++i) {
-    if (!std::isfinite(knots.kvec[static_cast<std::size_t>(i) - 1])) {
-      unusable("knot " + std::to_string(i) + " of \"knots\" is not a finite number");
-    }
-  }
+  const KnotsWithoutValue without_value =
+      read_knot_values(file, knots.kvec, settings.nknots, context, settings.verbose);
+  check_knot_values(knots.kvec, settings.nknots, without_value);
   check_coverage(knots, settings.nknots, ages, context.console);
+  if (without_value.between.position != 0) knot_without_value(without_value.between);
+  check_basis_count(settings.nknots, settings.ideg);
   clamp_user_knots(knots, settings.nknots, settings.ideg);
 }
 

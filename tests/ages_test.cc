@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "run_harness.h"
@@ -265,9 +266,12 @@ TEST_P(AgesTest, TypedInRangeFaults) {
       {"10\n20\n0\n", 3, 2, 8},
       {"10\n20\n-3\n", 3, 2, 8},
       {"10\n20\n,\n", 3, 2, 8},
-      // More slots than a 32-bit count holds: the step size is not asked.
-      {"0\n2147483647\n1\n", 2, 2, 8},
-      {"-2147483648\n2147483647\n1\n", 2, 2, 8},
+      // More slots than a 32-bit count holds: the step size is still asked and checked.
+      {"0\n2147483647\n1\n", 3, 2, 8},
+      {"-2147483648\n2147483647\n1\n", 3, 2, 8},
+      {"0\n2147483647\n1000\n", 3, 2, 8},
+      {"0\n2147483647\nx\n", 3, 2, 4},
+      {"0\n2147483647\n0\n", 3, 2, 8},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.input);
@@ -302,6 +306,9 @@ TEST_P(AgesTest, AgesFileRecords) {
       {"position alone on its line", "1 20\n2\n25 99\n3 30\n", {20, 25, 30}},
       {"CR LF, position alone", "1 20\r\n2\r\n\r\n25 99\r\n3 30\r\n", {20, 25, 30}},
       {"null position overwrites", "1 20\n2 25\n,30\n", {20, 30}},
+      // A slot counts as filled when any record stores an age in it, earlier or later.
+      {"null age, filled later", "1,,\n2 30\n1 20\n2 30\n", {20, 30}},
+      {"null age after a filled slot", "1 20\n1,,\n2 30\n", {20, 30}},
       {"single record", "1 -7\n", {-7}},
   };
   for (const Case& c : cases) {
@@ -337,6 +344,7 @@ TEST_P(AgesTest, AgesFileWithoutASoundListIsAFault) {
       {"empty lines only", "\n\n\r\n"},
       {"text only", "ages\n1 20\n"},
       {"first position does not read", "2.5 20\n1 30\n"},
+      {"first record without an age", "1\n"},
       {"position above the count", "1 20\n3 30\n"},
       {"position 0", "0 20\n1 30\n"},
       {"negative position", "1 20\n-1 30\n"},
@@ -368,10 +376,10 @@ std::string knot_vector_echo(const Profile& profile) {
   return line + std::string(line_end(profile));
 }
 
-std::string option_echo(const Profile& profile) {
+std::string option_echo(const Profile& profile, int knots = 3) {
   return join(
       {"  **** Command line options ***", " Degree of spline" + blanks(12) + "=" + right("1", 12),
-       " Uniform spline with" + blanks(9) + "=" + right("3", 12) + " knots"},
+       " Uniform spline with" + blanks(9) + "=" + right(std::to_string(knots), 12) + " knots"},
       line_end(profile));
 }
 
@@ -409,6 +417,52 @@ TEST_P(AgesTest, VerboseEchoOfATypedInRange) {
                 closing_report(profile(), {{20, 25, 30}, 1, 3, "veltran_L03.dat"}));
   EXPECT_EQ(result.err, "");
   EXPECT_EQ(result.status, 0);
+}
+
+// Every slot in use must hold an age that a record gave it; the fault comes after the read
+// pass (its "age" lines included) and before the echo of the count and range.
+TEST_P(AgesTest, AgeSlotInUseThatNoRecordFilledIsAFault) {
+  struct Case {
+    std::string name;
+    std::string bytes;
+    std::vector<std::pair<std::int32_t, std::int32_t>> age_lines;  // position, slot
+    std::string reason;                                            // a part of the report
+  };
+  const std::vector<Case> cases = {
+      {"an age that does not read",
+       "1 20\n2 30.5\n3 40\n",
+       {{1, 20}},
+       "position 2: line 2 gives that position, but its age \"30.5\" does not read"},
+      {"slot 1 never named", "2 20\n2 25\n", {{2, 20}, {2, 25}}, "position 1: no record names it"},
+      {"a position alone on the last line",
+       "1 20\n2\n",
+       {{1, 20}},
+       "position 2: line 2 gives that position, but the file ends before its age"},
+      {"every age null or slashed",
+       "1,,\n2 /\n",
+       {{1, 0}, {2, 0}},
+       "position 1: line 1 gives that position with no value for its age"},
+      {"a null age between",
+       "1 20\n2,,\n3 30\n",
+       {{1, 20}, {2, 0}, {3, 30}},
+       "position 2: line 2 gives that position with no value for its age"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TempDir dir;
+    dir.write("ages.dat", c.bytes);
+    dir.write("veltran_L02.dat", "an earlier run\n");
+    const RunResult result = run_in(dir, profile(), {"-v", "-d1", "-eq2"});
+    std::string expected = option_echo(profile(), 2);
+    for (const auto& [position, age] : c.age_lines) {
+      expected += " age" + list_integer(profile(), position) + list_integer(profile(), age) +
+                  std::string(eol());
+    }
+    expect_fault(result, fault_status(2, 8), expected);
+    EXPECT_NE(result.err.find("\"ages.dat\""), std::string::npos) << result.err;
+    EXPECT_NE(result.err.find(c.reason), std::string::npos) << result.err;
+    EXPECT_EQ(dir.read("veltran_L02.dat"), "an earlier run\n");
+  }
 }
 
 INSTANTIATE_TEST_SUITE_P(Profiles, AgesTest, ::testing::ValuesIn(kProfiles), profile_name);

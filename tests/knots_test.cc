@@ -175,9 +175,6 @@ TEST_P(KnotStage, KnotsFileForms) {
       {"a line of text ends the list", "0\n10\n20\nend of list\n30\n40\n", {kZero, kTen, kTwenty}},
       {"knots out of order are kept", "0\n30\n10\n20\n", {kZero, kThirty, kTen, kTwenty}},
       {"other forms of a real", "-5\n1.5d1\n2E1\n", {kMinusFive, kFifteen, kTwenty}},
-      {"a null value holds 0", "0\n,\n20\n", {kZero, kZero, kTwenty}},
-      {"a null first knot holds 0", ",\n10\n20\n", {kZero, kTen, kTwenty}},
-      {"a slash holds 0", "0\n/ 7\n20\n", {kZero, kZero, kTwenty}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -503,17 +500,104 @@ TEST_P(KnotStage, UnusableKnotsAreAFaultBeforeAnythingFurther) {
   }
 }
 
-TEST_P(KnotStage, TooManyUserKnotsFaultBeforeTheKnotLines) {
+// The number of basis functions is known once the knots cover the ages: the fault comes after
+// the knot lines and the coverage check.
+TEST_P(KnotStage, TooManyUserKnotsFaultAfterTheKnotLines) {
   TempDir dir;
-  dir.write("ages.dat", ages_dat({0, 50}));
+  std::string ages;
+  for (int age = 0; age <= 98; ++age)
+    ages += std::to_string(age) + "\n";
   std::string knots;
-  for (int k = 0; k < 100; ++k)
+  std::string expected = count_line(100);
+  for (int k = 0; k < 100; ++k) {
     knots += std::to_string(k) + "\n";
+    const std::string windows_digits =
+        right(std::to_string(k) + "." + std::string(k < 10 ? 16 : 15, '0'), 20);
+    const std::string linux_digits =
+        k == 0 ? "0.000000000000000E+00"
+               : std::to_string(k) + "." + std::string(k < 10 ? 15 : 14, '0');
+    expected += " knot" + list_int(k + 1) +
+                (windows() ? " " + windows_digits + "     " : " " + linux_digits) + eol();
+  }
   dir.write("knots", knots);
-  const RunResult result = run_in(dir, profile(), {"-v", "-d1"});
+  const RunResult result = run_in(dir, profile(), {"-a", "-d1", "-v"}, "0\n98\n1\n");
   EXPECT_EQ(result.status, fault_status());
-  EXPECT_EQ(knot_stage(result.out), count_line(100));
+  EXPECT_EQ(knot_stage(result.out), expected);
   EXPECT_TRUE(result.err.starts_with("veltrano: ")) << result.err;
+  EXPECT_NE(result.err.find("100 knots"), std::string::npos) << result.err;
+  EXPECT_EQ(output_files(dir), Names{});
+}
+
+// However many knots the file holds, knots that do not cover the ages are the stop.
+TEST_P(KnotStage, TooManyUserKnotsThatDoNotCoverTheAgesStop) {
+  TempDir dir;
+  dir.write("ages.dat", ages_dat_range(0, 10, 1));
+  std::string knots;
+  for (int k = 0; k <= 118; ++k)
+    knots += std::to_string(k) + "\n";
+  dir.write("knots", knots + "10\n");
+  const RunResult result = run_in(dir, profile(), {"-d1"});
+  EXPECT_EQ(result.status, 0);
+  EXPECT_EQ(knot_stage(result.out),
+            count_line(120) + " range of ages and knots specified disagree !" + eol() +
+                " external knots given =" + list_double(kZero) + list_double(kTen) + eol() +
+                " range of ages found  =" + list_int(0) + list_int(10) + eol());
+  EXPECT_EQ(result.err, stop_veltrano());
+  EXPECT_EQ(output_files(dir), Names{});
+}
+
+// A knots line that begins with a comma or a slash counts as a knot but gives it no value: a
+// fault. The first and the last knot are looked at right after the read pass, since the
+// coverage check compares them; a knot between them once the check has passed.
+TEST_P(KnotStage, KnotWithoutAValueIsAFault) {
+  struct Case {
+    const char* what;
+    const char* knots;
+    int last_age;
+    std::initializer_list<Digits> echoed;  // the knot lines, a knot without a value as 0
+    bool covered;
+    const char* reason;  // a part of the report; the stop when the knots do not cover the ages
+  };
+  const Case cases[] = {
+      {"a null knot between", "0\n,\n20\n", 10, {kZero, kZero, kTwenty}, true, "knot 2 "},
+      {"a slash between", "0\n/ 7\n20\n", 10, {kZero, kZero, kTwenty}, true, "knot 2 "},
+      {"a null first knot", ",\n10\n20\n", 10, {kZero, kTen, kTwenty}, true, "knot 1 "},
+      {"a slash for the last knot",
+       "5\n10\n/\n",
+       30,
+       {{"5.0000000000000000", "5.000000000000000"}, kTen, kZero},
+       true,
+       "knot 3 "},
+      {"a null knot between, ages not covered",
+       "0\n,\n20\n",
+       30,
+       {kZero, kZero, kTwenty},
+       false,
+       nullptr},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    TempDir dir;
+    dir.write("ages.dat", ages_dat_range(0, c.last_age, 1));
+    dir.write("knots", c.knots);
+    const RunResult result = run_in(dir, profile(), {"-v", "-d1"});
+    std::string expected = count_line(3) + knot_lines(c.echoed);
+    if (c.covered) {
+      EXPECT_EQ(result.status, fault_status());
+      EXPECT_EQ(knot_stage(result.out), expected);
+      EXPECT_TRUE(result.err.starts_with("veltrano: ")) << result.err;
+      EXPECT_NE(result.err.find(c.reason), std::string::npos) << result.err;
+      EXPECT_NE(result.err.find("line"), std::string::npos) << result.err;
+    } else {
+      EXPECT_EQ(result.status, 0);
+      EXPECT_EQ(knot_stage(result.out),
+                expected + " range of ages and knots specified disagree !" + eol() +
+                    " external knots given =" + list_double(kZero) + list_double(kTwenty) + eol() +
+                    " range of ages found  =" + list_int(0) + list_int(30) + eol());
+      EXPECT_EQ(result.err, stop_veltrano());
+    }
+    EXPECT_EQ(output_files(dir), Names{});
+  }
 }
 
 TEST_P(KnotStage, NonFiniteKnotFaultsAfterTheKnotLinesBeforeTheCheck) {
