@@ -7,23 +7,16 @@
 #include <cstddef>
 #include <string_view>
 
+#include "run_end.h"
+
 namespace veltrano {
 
-// Every way in which a run can end through a fault: what failed, not where.
-enum class FaultKind {
-  kNotAnInteger,       // an answer or option value with a character no integer may hold
-  kIntegerOutOfRange,  // an answer or option value beyond the 32-bit range
-  kZeroRepeatCount,    // an answer or option value of the form 0*...
-  kEndOfInput,         // standard input ended while an answer was sought
-  kBlankValueText,     // "-d" or "-eq" written without its number
-  kInputFile,          // an input file that exists but cannot be opened or rewound
-  kOutputFile,         // the output file cannot be created, written or closed
-  kStandardOutput,     // a line of standard output cannot be written
-  kTableTooLarge,      // the basis table cannot even be sized
-  kOutOfMemory,        // a table cannot be allocated
-  kUnusableInput,      // input that would make the run crash or write garbage
+// The exit status of one kind of fault.
+struct FaultStatus {
+  FaultKind kind;
+  int status;
 };
-inline constexpr std::size_t kFaultKindCount = 11;
+using FaultStatuses = std::array<FaultStatus, kFaultKindCount>;
 
 enum class ListStyle {
   kPaddedFields,  // integers in 11 columns, doubles in 25, 17 significant digits
@@ -38,12 +31,12 @@ struct Profile {
   bool semicolon_separates;     // in free-form input
   bool extended_special_words;  // "infinity" and "nan(...)" besides "inf" and "nan"
   std::string_view stop_prefix;
-  bool lists_usage_option;     // the option list has a line for "-u"
-  std::string_view input_tag;  // how three lines of the usage text begin
-  bool tests_table_size;       // refuses a basis table above 2^61 - 1 elements
-  bool tiny_operands_as_zero;  // operands below the smallest normal double read as zero
-  std::array<int, kFaultKindCount> fault_status;  // exit status of each fault kind
-  int directory_fault_status;  // an input or output file that turns out to be a directory
+  bool lists_usage_option;       // the option list has a line for "-u"
+  std::string_view input_tag;    // how three lines of the usage text begin
+  bool tests_table_size;         // refuses a basis table above 2^61 - 1 elements
+  bool tiny_operands_as_zero;    // operands below the smallest normal double read as zero
+  FaultStatuses fault_statuses;  // one for each kind, in the order of FaultKind
+  int directory_fault_status;    // an input or output file that turns out to be a directory
 
   int exit_status(FaultKind kind, bool is_directory) const;
 };

@@ -40,7 +40,9 @@ Ending run_to_end(std::span<const std::string> arguments, RunContext& context) {
   } catch (const std::bad_alloc&) {
     ending = Fault(FaultKind::kOutOfMemory, "out of memory");
   } catch (const std::exception& error) {
-    ending = Fault(FaultKind::kUnusableInput, std::string("internal error: ") + error.what());
+    ending = Fault(FaultKind::kInternalError, std::string("internal error: ") + error.what());
+  } catch (...) {
+    ending = Fault(FaultKind::kInternalError, "internal error: an unknown exception");
   }
   try {
     context.console.flush();
