@@ -191,21 +191,23 @@ AgeList typed_in_range(RunContext& context) {
 
 }  // namespace
 
-void take_degree(RunSettings& settings, RunContext& context) {
-  if (settings.deggiven) return;
+std::int32_t take_degree(const RunSettings& settings, RunContext& context) {
+  if (settings.deggiven) return settings.ideg;
   static constexpr std::string_view kPrompt = "degree ? (1=linear, 2=quad., 3=cubic)";
+  std::int32_t ideg = settings.ideg;
   context.console.list({kPrompt});
-  context.answers.read(settings.ideg, kPrompt);
-  if (settings.ideg < 1 || settings.ideg > 3) throw Stop{"wrong degree"};
+  context.answers.read(ideg, kPrompt);
+  if (ideg < 1 || ideg > 3) throw Stop{"wrong degree"};
+  return ideg;
 }
 
-AgeList obtain_ages(RunSettings& settings, RunContext& context) {
-  if (!settings.opta && !entry_exists(context.directory / kAgesFileName)) {
+AgeList obtain_ages(const RunSettings& settings, RunContext& context) {
+  bool opta = settings.opta;
+  if (!opta && !entry_exists(context.directory / kAgesFileName)) {
     context.console.list({"File", kAgesFile, "does not exist !"});
-    settings.opta = true;
+    opta = true;
   }
-  AgeList ages =
-      settings.opta ? typed_in_range(context) : read_ages_file(context, settings.verbose);
+  AgeList ages = opta ? typed_in_range(context) : read_ages_file(context, settings.verbose);
   if (settings.verbose) echo_ages(ages, context.console);
   return ages;
 }

@@ -20,10 +20,12 @@ struct AgeList {
   std::int32_t last() const { return iiage[static_cast<std::size_t>(nages) - 1]; }
 };
 
-// Leaves `settings.ideg` in 1 to 3, asking for it unless "-d" gave it; stops otherwise.
-void take_degree(RunSettings& settings, RunContext& context);
+// The degree, 1 to 3: the one "-d" gave, or else the answer to the degree prompt; stops when
+// the answer lies outside 1 to 3.
+std::int32_t take_degree(const RunSettings& settings, RunContext& context);
 
-// Reads the ages from "ages.dat", or generates them from a typed-in range.
-AgeList obtain_ages(RunSettings& settings, RunContext& context);
+// Reads the ages from "ages.dat", or generates them from a typed-in range: with "-a", or when
+// there is no "ages.dat".
+AgeList obtain_ages(const RunSettings& settings, RunContext& context);
 
 }  // namespace veltrano

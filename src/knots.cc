@@ -1,6 +1,7 @@
 #include "knots.h"
 
 #include <cmath>
+#include <filesystem>
 #include <limits>
 #include <string>
 
@@ -12,8 +13,12 @@ namespace {
 
 constexpr std::string_view kKnotsFileName = "knots";
 
+std::int64_t basis_count(std::int64_t nknots, std::int32_t ideg) {
+  return nknots + ideg - 1;
+}
+
 void check_basis_count(std::int64_t nknots, std::int32_t ideg) {
-  const std::int64_t nrr = nknots + ideg - 1;
+  const std::int64_t nrr = basis_count(nknots, ideg);
   if (nrr > kMostBasisFunctions) {
     unusable(std::to_string(nknots) + " knots of degree " + std::to_string(ideg) + " give " +
              std::to_string(nrr) + " basis functions; the output file holds at most " +
@@ -22,10 +27,11 @@ void check_basis_count(std::int64_t nknots, std::int32_t ideg) {
   }
 }
 
-void size_vectors(KnotVector& knots, std::int32_t nknots, std::int32_t ideg) {
-  knots.ntot = nknots + 2 * ideg;
-  knots.nrr = nknots + ideg - 1;
-  knots.tvec = Table<double>::allocate(static_cast<std::size_t>(knots.ntot), "the knot vector");
+// Once the number of knots has passed its checks: it fits the output file.
+void size_vectors(KnotVector& knots, std::int32_t ideg) {
+  const std::int32_t ntot = knots.nknots + 2 * ideg;
+  knots.nrr = static_cast<std::int32_t>(basis_count(knots.nknots, ideg));
+  knots.tvec = Table<double>::allocate(static_cast<std::size_t>(ntot), "the knot vector");
 }
 
 std::int32_t count_knots(InputFile& file, const Profile& profile) {
@@ -38,10 +44,9 @@ std::int32_t count_knots(InputFile& file, const Profile& profile) {
   return count;
 }
 
-void check_coverage(const KnotVector& knots, std::int32_t nknots, const AgeList& ages,
-                    Console& console) {
+void check_coverage(const KnotVector& knots, const AgeList& ages, Console& console) {
   const double first_knot = knots.kvec[0];
-  const double last_knot = knots.kvec[static_cast<std::size_t>(nknots) - 1];
+  const double last_knot = knots.kvec[static_cast<std::size_t>(knots.nknots) - 1];
   const double a = ages.first();
   const double b = ages.last();
   if (first_knot > a || last_knot <= b) {
@@ -52,10 +57,10 @@ void check_coverage(const KnotVector& knots, std::int32_t nknots, const AgeList&
   }
 }
 
-void clamp_user_knots(KnotVector& knots, std::int32_t nknots, std::int32_t ideg) {
-  const auto n = static_cast<std::size_t>(nknots);
+void clamp_user_knots(KnotVector& knots, std::int32_t ideg) {
+  const auto n = static_cast<std::size_t>(knots.nknots);
   const auto d = static_cast<std::size_t>(ideg);
-  size_vectors(knots, nknots, ideg);
+  size_vectors(knots, ideg);
   for (std::size_t i = 0; i < d; ++i)
     knots.tvec[i] = knots.kvec[0];
   for (std::size_t i = 0; i < n; ++i)
@@ -110,44 +115,42 @@ void check_knot_values(const Table<double>& kvec, std::int32_t nknots,
   }
 }
 
-// Without a "knots" file, sets `uniform` and leaves the knots to the equidistant path.
-void read_user_knots(RunSettings& settings, KnotVector& knots, const AgeList& ages,
-                     RunContext& context) {
-  const auto path = context.directory / kKnotsFileName;
-  if (!entry_exists(path)) {
-    static const RecordLayout layout = RecordLayout::of("(a,1h\",a,1h\",a)");
-    context.console.fixed(layout, {"File ", kKnotsFileName, " does not exist !"});
-    settings.uniform = true;
-    return;
-  }
+// The user's knots from the "knots" file at `path`.
+KnotVector read_user_knots(const std::filesystem::path& path, const RunSettings& settings,
+                           std::int32_t ideg, const AgeList& ages, RunContext& context) {
+  KnotVector knots;
   InputFile file(path, kKnotsFileName);
-  settings.nknots = count_knots(file, context.profile);
-  context.console.list({"no. of user-specified knots =", settings.nknots});
-  if (settings.nknots == 0)
+  knots.nknots = count_knots(file, context.profile);
+  context.console.list({"no. of user-specified knots =", knots.nknots});
+  if (knots.nknots == 0)
     unusable(
         "\"knots\" holds no knot: its first line with an item "
         "does not read as a number");
-  knots.kvec = Table<double>::allocate(static_cast<std::size_t>(settings.nknots), "the knots");
+  knots.kvec = Table<double>::allocate(static_cast<std::size_t>(knots.nknots), "the knots");
   file.rewind();
   const KnotsWithoutValue without_value =
-      read_knot_values(file, knots.kvec, settings.nknots, context, settings.verbose);
-  check_knot_values(knots.kvec, settings.nknots, without_value);
-  check_coverage(knots, settings.nknots, ages, context.console);
+      read_knot_values(file, knots.kvec, knots.nknots, context, settings.verbose);
+  check_knot_values(knots.kvec, knots.nknots, without_value);
+  check_coverage(knots, ages, context.console);
   if (without_value.between.position != 0) knot_without_value(without_value.between);
-  check_basis_count(settings.nknots, settings.ideg);
-  clamp_user_knots(knots, settings.nknots, settings.ideg);
+  check_basis_count(knots.nknots, ideg);
+  clamp_user_knots(knots, ideg);
+  return knots;
 }
 
-void place_equidistant_knots(RunSettings& settings, KnotVector& knots, const AgeList& ages,
-                             RunContext& context) {
+// Knots at equal distances from the first to the last age, their number from "-eq" or from
+// the answer to the knots prompt.
+KnotVector place_equidistant_knots(const RunSettings& settings, std::int32_t ideg,
+                                   const AgeList& ages, RunContext& context) {
+  KnotVector knots;
+  knots.equidistant = true;
+  knots.nknots = settings.nknots;
   if (!settings.nkgiven) {
     static const RecordLayout layout = RecordLayout::of("(a)");
     context.console.fixed(layout, {"No. of knots ?"});
-    context.answers.read(settings.nknots, "No. of knots ?");
-    settings.nkgiven = true;
+    context.answers.read(knots.nknots, "No. of knots ?");
   }
-  const std::int32_t nknots = settings.nknots;
-  const std::int32_t ideg = settings.ideg;
+  const std::int32_t nknots = knots.nknots;
   if (nknots < 2) {
     unusable("equidistant knots need at least 2 knots, not " + std::to_string(nknots));
   }
@@ -161,7 +164,7 @@ void place_equidistant_knots(RunSettings& settings, KnotVector& knots, const Age
     const double product = static_cast<double>(i - 1) * dk;
     knots.kvec[static_cast<std::size_t>(i) - 1] = product + first_age;
   }
-  size_vectors(knots, nknots, ideg);
+  size_vectors(knots, ideg);
   const auto n = static_cast<std::size_t>(nknots);
   const auto d = static_cast<std::size_t>(ideg);
   for (std::size_t i = 0; i < n; ++i)
@@ -172,14 +175,25 @@ void place_equidistant_knots(RunSettings& settings, KnotVector& knots, const Age
     const double right = static_cast<double>(i) * dk;
     knots.tvec[d + n + static_cast<std::size_t>(i) - 1] = right + last_age;
   }
+  return knots;
+}
+
+KnotVector knots_for(const RunSettings& settings, std::int32_t ideg, const AgeList& ages,
+                     RunContext& context) {
+  if (!settings.uniform) {
+    const auto path = context.directory / kKnotsFileName;
+    if (entry_exists(path)) return read_user_knots(path, settings, ideg, ages, context);
+    static const RecordLayout layout = RecordLayout::of("(a,1h\",a,1h\",a)");
+    context.console.fixed(layout, {"File ", kKnotsFileName, " does not exist !"});
+  }
+  return place_equidistant_knots(settings, ideg, ages, context);
 }
 
 }  // namespace
 
-KnotVector obtain_knots(RunSettings& settings, const AgeList& ages, RunContext& context) {
-  KnotVector knots;
-  if (!settings.uniform) read_user_knots(settings, knots, ages, context);
-  if (settings.uniform) place_equidistant_knots(settings, knots, ages, context);
+KnotVector obtain_knots(const RunSettings& settings, std::int32_t ideg, const AgeList& ages,
+                        RunContext& context) {
+  KnotVector knots = knots_for(settings, ideg, ages, context);
   if (settings.verbose) {
     context.console.list({"(Extended) Vector of knots ", knots.tvec.span()});
   }

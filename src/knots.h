@@ -13,13 +13,18 @@ namespace veltrano {
 // More basis functions than this do not fit the name and the lines of the output file.
 inline constexpr std::int32_t kMostBasisFunctions = 99;
 
+// What the knot stage decides.
 struct KnotVector {
-  Table<double> kvec;  // the knots proper
-  Table<double> tvec;  // the extended vector: `ideg` knots, kvec, `ideg` knots
-  std::int32_t ntot = 0;
-  std::int32_t nrr = 0;  // the number of basis functions
+  Table<double> kvec;        // the knots proper
+  Table<double> tvec;        // the extended vector: `ideg` knots, kvec, `ideg` knots
+  std::int32_t nknots = 0;   // the number of knots proper
+  std::int32_t nrr = 0;      // the number of basis functions
+  bool equidistant = false;  // placed over the ages ("-eq", or no "knots" file)
 };
 
-KnotVector obtain_knots(RunSettings& settings, const AgeList& ages, RunContext& context);
+// The knots from the "knots" file, unless "-eq" asks for equidistant knots or there is no such
+// file; echoes the extended vector when verbose.
+KnotVector obtain_knots(const RunSettings& settings, std::int32_t ideg, const AgeList& ages,
+                        RunContext& context);
 
 }  // namespace veltrano

@@ -8,7 +8,11 @@ namespace veltrano {
 namespace {
 
 constexpr std::string_view kDegreeLetters = "LQC";
+// The name of the output file is held, and shown in the report, with a trailing blank that the
+// file on disk does not have.
+constexpr std::size_t kFileNameLength = 15;
 
+// The 16 characters of the name, "veltran_X00.dat " filled in.
 std::string output_file_name(std::int32_t ideg, std::int32_t nrr) {
   static const RecordLayout one_digit = RecordLayout::of("(i1)");
   static const RecordLayout two_digits = RecordLayout::of("(i2)");
@@ -44,26 +48,25 @@ void write_output_file(const std::string& name, const AgeList& ages, const KnotV
   file.close();
 }
 
-void write_report(const RunSettings& settings, const AgeList& ages, const KnotVector& knots,
+void write_report(std::int32_t ideg, const AgeList& ages, const KnotVector& knots,
                   const std::string& veltfile, Console& console) {
   static const RecordLayout last_line = RecordLayout::of("(1x,a,1h\",a,1h\")");
   console.list({"number of ages            = ", ages.nages});
   console.list({" ... range                  ", ages.first(), ages.last()});
-  console.list({"degree of polynomial      = ", settings.ideg});
-  console.list({"number of knots           = ", settings.nknots});
+  console.list({"degree of polynomial      = ", ideg});
+  console.list({"number of knots           = ", knots.nknots});
   console.list({"number of RR coefficients = ", knots.nrr});
-  if (settings.uniform) console.list({"Uniform spline with auxiliary knots outside range"});
+  if (knots.equidistant) console.list({"Uniform spline with auxiliary knots outside range"});
   console.fixed(last_line, {"output file               : ", veltfile});
 }
 
 }  // namespace
 
-void write_output_and_report(const RunSettings& settings, const AgeList& ages,
-                             const KnotVector& knots, const BasisTable& table,
-                             RunContext& context) {
-  const std::string veltfile = output_file_name(settings.ideg, knots.nrr);
-  write_output_file(veltfile.substr(0, 15), ages, knots, settings.ideg, table, context);
-  write_report(settings, ages, knots, veltfile, context.console);
+void write_output_and_report(std::int32_t ideg, const AgeList& ages, const KnotVector& knots,
+                             const BasisTable& table, RunContext& context) {
+  const std::string veltfile = output_file_name(ideg, knots.nrr);
+  write_output_file(veltfile.substr(0, kFileNameLength), ages, knots, ideg, table, context);
+  write_report(ideg, ages, knots, veltfile, context.console);
 }
 
 }  // namespace veltrano

@@ -18,13 +18,12 @@ namespace {
 using Ending = std::variant<std::monostate, Stop, Fault>;
 
 void run_stages(std::span<const std::string> arguments, RunContext& context) {
-  RunSettings settings = scan_command_line(arguments, context.console, context.profile);
-  take_degree(settings, context);
+  const RunSettings settings = scan_command_line(arguments, context.console, context.profile);
+  const std::int32_t ideg = take_degree(settings, context);
   const AgeList ages = obtain_ages(settings, context);
-  const KnotVector knots = obtain_knots(settings, ages, context);
-  const BasisTable table =
-      evaluate_basis(settings.ideg, ages.used(), knots.tvec.span(), context.profile);
-  write_output_and_report(settings, ages, knots, table, context);
+  const KnotVector knots = obtain_knots(settings, ideg, ages, context);
+  const BasisTable table = evaluate_basis(ideg, ages.used(), knots.tvec.span(), context.profile);
+  write_output_and_report(ideg, ages, knots, table, context);
 }
 
 // Runs the stages, then hands standard output its last lines. A failure of that flush counts

@@ -11,15 +11,16 @@
 
 namespace veltrano {
 
-// The one record through which the stages steer one another. Flags only ever become true.
+// What the command line asks of a run. The scan fills it; the stages only read it, and what
+// they decide (the degree, the ages, the knots) they return.
 struct RunSettings {
-  std::int32_t ideg = 0;    // the spline degree
-  std::int32_t nknots = 0;  // the number of knots
+  std::int32_t ideg = 0;    // the spline degree of "-d"
+  std::int32_t nknots = 0;  // the number of knots of "-eq"
   bool verbose = false;     // "-v"
   bool deggiven = false;    // a valid "-d"
-  bool nkgiven = false;     // the number of knots came from "-eq" or the prompt
-  bool uniform = false;     // equidistant knots: "-eq", or no "knots" file
-  bool opta = false;        // typed-in ages: "-a", or no "ages.dat"
+  bool nkgiven = false;     // "-eq" gave the number of knots
+  bool uniform = false;     // "-eq": equidistant knots
+  bool opta = false;        // "-a": typed-in ages
 };
 
 struct RunContext {
