@@ -5,6 +5,8 @@
 #   flags and the warnings (errors with VELTRANO_WARNINGS_AS_ERRORS).
 # - The sanitizer and fuzzer instrumentation (VELTRANO_SANITIZE, VELTRANO_FUZZ) goes to every
 #   target of the configure, so that the library is instrumented with the code that tests it.
+# - VELTRANO_LINK_STATIC says whether the Linux program can be linked statically (not under the
+#   sanitizers, whose run-time libraries are shared ones).
 include_guard(GLOBAL)
 
 add_library(veltrano_flags INTERFACE)
@@ -29,4 +31,10 @@ elseif(VELTRANO_SANITIZE)
   add_compile_options(-fsanitize=address,undefined -fno-sanitize-recover=all
     -fno-omit-frame-pointer)
   add_link_options(-fsanitize=address,undefined)
+endif()
+
+if(VELTRANO_STATIC AND NOT VELTRANO_SANITIZE AND NOT VELTRANO_FUZZ)
+  set(VELTRANO_LINK_STATIC ON)
+else()
+  set(VELTRANO_LINK_STATIC OFF)
 endif()
