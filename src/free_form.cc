@@ -148,22 +148,6 @@ ReadStatus parse_double(std::string_view text, bool extended_words, double& valu
   return ReadStatus::kOk;
 }
 
-bool TextLines::next_line(std::string_view& line) {
-  if (taken_) return false;
-  taken_ = true;
-  line = text_;
-  return true;
-}
-
-bool StreamLines::next_line(std::string_view& line) {
-  if (!std::getline(in_, buffer_)) return false;
-  // A carriage return belongs to the line end only when a line feed follows it.
-  if (!in_.eof() && !buffer_.empty() && buffer_.back() == '\r') buffer_.pop_back();
-  ++line_number_;
-  line = buffer_;
-  return true;
-}
-
 bool FreeFormRead::is_terminator(char c) const {
   return c == ' ' || c == '\t' || c == ',' || c == '/' || (c == ';' && semicolon_separates_);
 }
