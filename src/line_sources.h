@@ -31,7 +31,8 @@ class TextLines : public LineSource {
   bool taken_ = false;
 };
 
-// The lines of a stream: standard input.
+// The lines of a stream: standard input. A read error ends the lines like the end of input;
+// memory that runs out for a long line is std::bad_alloc.
 class StreamLines : public LineSource {
  public:
   explicit StreamLines(std::istream& in) : in_(in) {}

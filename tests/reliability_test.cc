@@ -468,7 +468,7 @@ TEST_P(Reliability, MemoryExhaustedForTheAges) {
   ProcessSetup setup;
   setup.arguments = {"-d3", "-eq3"};
   setup.input = "0\n2000000000\n1000000000\n";
-  setup.address_space_mib = 1024;
+  setup.address_space_kib = 1024 * 1024;
   const ProcessResult result = run_program(profile(), dir, setup);
   EXPECT_FALSE(result.timed_out);
   EXPECT_EQ(result.status, is_windows(profile()) ? 1 : 16);
@@ -477,6 +477,158 @@ TEST_P(Reliability, MemoryExhaustedForTheAges) {
   EXPECT_EQ(result.out, " Fileages.dat            does not exist !" + le + " Minimum age ?" + le +
                             " Maximum age ?" + le + " Step size ?" + le);
   EXPECT_TRUE(output_files(dir).empty());
+}
+
+int memory_fault_status(const Profile& p) {
+  return is_windows(p) ? 1 : 16;
+}
+
+// The status of a child that never became the program: the address space was too small for
+// the program to be loaded.
+constexpr int kNotStarted = 127;
+
+// An output file left by an earlier run, which a run that fails before it writes must keep.
+constexpr std::string_view kEarlierOutput = "  0.50000000  0.50000000       0\n";
+
+// The least limit on the address space (in KiB, to `step` KiB) at which `passes` holds, from
+// `low`, where it does not, to `high`, where it does.
+template <class Passes>
+long least_limit(long low, long high, long step, Passes passes) {
+  while (high - low > step) {
+    const long middle = low + std::max(step, (high - low) / 2 / step * step);
+    if (passes(middle)) {
+      high = middle;
+    } else {
+      low = middle;
+    }
+  }
+  return high;
+}
+
+// Memory runs out at the start of the process, before the run (its streams, its arguments):
+// at every limit below the least at which the program gets as far as its first prompt, the
+// program either cannot be loaded at all or ends with the exhausted-memory fault and its
+// report, never by a signal, and the output file of an earlier run stays as it was.
+TEST_P(Reliability, MemoryExhaustedAtTheStartOfTheProcess) {
+#ifdef VELTRANO_TEST_SANITIZED
+  GTEST_SKIP() << "the sanitizers need an unlimited address space";
+#endif
+  const TempDir dir;
+  dir.write("veltran_Q04.dat", kEarlierOutput);
+  auto run_at = [&](long kib) {
+    ProcessSetup setup;
+    setup.arguments = {"-v", "-h"};
+    setup.address_space_kib = kib;
+    return run_program(profile(), dir, setup);
+  };
+  // Past its start, the run asks for the degree and meets the end of standard input.
+  const auto started = [&](long kib) {
+    return run_at(kib).status == end_of_input_status(profile());
+  };
+  ASSERT_TRUE(started(64 * 1024));
+  ASSERT_FALSE(started(256));
+  const long least = least_limit(256, 64 * 1024, 4, started);
+  int faults = 0;
+  for (long kib = std::max(256L, least - 1024); kib < least; kib += 4) {
+    SCOPED_TRACE("address space limited to " + std::to_string(kib) + " KiB");
+    const ProcessResult result = run_at(kib);
+    EXPECT_FALSE(result.timed_out);
+    if (result.status == kNotStarted) continue;
+    ++faults;
+    EXPECT_EQ(result.status, memory_fault_status(profile())) << result.err;
+    expect_fault_report(result.err);
+    EXPECT_EQ(dir.read("veltran_Q04.dat"), kEarlierOutput);
+    EXPECT_EQ(output_files(dir), std::vector<std::string>{"veltran_Q04.dat"});
+    if (::testing::Test::HasFailure()) return;
+  }
+  EXPECT_GT(faults, 0) << "every limit below " << least << " KiB kept the program from loading";
+}
+
+// Memory runs out for the write buffer of the output file: at every limit in the MiB below the
+// least at which the run ends well, the run ends with the exhausted-memory fault, and the
+// output file of an earlier run stays as it was.
+TEST_P(Reliability, MemoryExhaustedBeforeTheOutputFileIsWritten) {
+#ifdef VELTRANO_TEST_SANITIZED
+  GTEST_SKIP() << "the sanitizers need an unlimited address space";
+#endif
+  const TempDir dir;
+  dir.write("ages.dat", ages_dat_by_tens(10'000));
+  const std::string name = "veltran_C10.dat";
+  auto run_at = [&](long kib) {
+    dir.write(name, kEarlierOutput);
+    ProcessSetup setup;
+    setup.arguments = {"-d3", "-eq8"};
+    setup.address_space_kib = kib;
+    return run_program(profile(), dir, setup);
+  };
+  const auto runs = [&](long kib) { return run_at(kib).status == 0; };
+  ASSERT_TRUE(runs(4 * 1024 * 1024));
+  ASSERT_EQ(output_files(dir), std::vector<std::string>{name});
+  const std::string table = dir.read(name);
+  ASSERT_NE(table, kEarlierOutput);
+  const long least = least_limit(1024, 4 * 1024 * 1024, 4, runs);
+  for (long kib = least - 1024; kib < least; kib += 16) {
+    SCOPED_TRACE("address space limited to " + std::to_string(kib) + " KiB");
+    const ProcessResult result = run_at(kib);
+    EXPECT_FALSE(result.timed_out);
+    EXPECT_EQ(result.status, memory_fault_status(profile())) << result.err;
+    expect_fault_report(result.err);
+    EXPECT_EQ(result.out.find("number of ages"), std::string::npos) << result.out;
+    EXPECT_EQ(dir.read(name), kEarlierOutput);
+    EXPECT_EQ(output_files(dir), std::vector<std::string>{name});
+    if (::testing::Test::HasFailure()) return;
+  }
+}
+
+// A line that never ends (the bytes of /dev/zero) exhausts memory while it is read: an answer
+// on standard input ends the run with the exhausted-memory fault, like a line of "ages.dat",
+// right after the prompt, and the output file of an earlier run stays as it was.
+TEST_P(Reliability, MemoryExhaustedByALineThatNeverEnds) {
+#ifdef VELTRANO_TEST_SANITIZED
+  GTEST_SKIP() << "the sanitizers need an unlimited address space";
+#endif
+  const std::string le = eol();
+  struct Case {
+    const char* name;
+    std::vector<std::string> arguments;
+    bool ages_file;
+    Stream in;
+    std::string out;
+  };
+  const Case cases[] = {
+      {"the degree answer",
+       {},
+       false,
+       Stream::kDevZero,
+       " degree ? (1=linear, 2=quad., 3=cubic)" + le},
+      {"the knots answer",
+       {"-d2"},
+       true,
+       Stream::kDevZero,
+       "File \"knots\" does not exist !" + le + "No. of knots ?" + le},
+      {"a line of \"ages.dat\"", {"-d2", "-eq3"}, false, Stream::kDevNull, ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const TempDir dir;
+    if (c.ages_file) {
+      dir.write("ages.dat", ages_dat_by_tens(4));
+    } else if (c.in == Stream::kDevNull) {
+      fs::create_symlink("/dev/zero", dir.path() / "ages.dat");
+    }
+    dir.write("veltran_Q04.dat", kEarlierOutput);
+    ProcessSetup setup;
+    setup.arguments = c.arguments;
+    setup.in = c.in;
+    setup.address_space_kib = 128 * 1024;
+    const ProcessResult result = run_program(profile(), dir, setup);
+    EXPECT_FALSE(result.timed_out);
+    EXPECT_EQ(result.status, memory_fault_status(profile())) << result.err;
+    expect_fault_report(result.err);
+    EXPECT_EQ(result.out, c.out);
+    EXPECT_EQ(dir.read("veltran_Q04.dat"), kEarlierOutput);
+    EXPECT_EQ(output_files(dir), std::vector<std::string>{"veltran_Q04.dat"});
+  }
 }
 
 // ---------------------------------------------------------------------------------------------

@@ -162,8 +162,9 @@ ProcessResult run_program(const Profile& profile, const TempDir& dir, const Proc
   }
   const TempDir streams;
   streams.write("stdin", setup.input);
-  const std::string in_path =
-      setup.in == Stream::kFile ? (streams.path() / "stdin").string() : std::string("/dev/null");
+  const std::string in_path = setup.in == Stream::kFile      ? (streams.path() / "stdin").string()
+                              : setup.in == Stream::kDevZero ? std::string("/dev/zero")
+                                                             : std::string("/dev/null");
   const std::string out_path =
       setup.out == Stream::kFile ? (streams.path() / "stdout").string() : std::string("/dev/full");
   const std::string err_path = (streams.path() / "stderr").string();
@@ -191,8 +192,8 @@ ProcessResult run_program(const Profile& profile, const TempDir& dir, const Proc
   if (pid == 0) {
     // Only async-signal-safe calls from here on.
     if (::chdir(cwd.c_str()) != 0) ::_exit(126);
-    if (setup.address_space_mib > 0) {
-      const auto bytes = static_cast<rlim_t>(setup.address_space_mib) << 20;
+    if (setup.address_space_kib > 0) {
+      const auto bytes = static_cast<rlim_t>(setup.address_space_kib) << 10;
       const rlimit limit{bytes, bytes};
       if (::setrlimit(RLIMIT_AS, &limit) != 0) ::_exit(126);
     }

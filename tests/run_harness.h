@@ -105,15 +105,15 @@ std::string ages_dat_by_tens(int count);
 // What stands for a standard stream of the process: a file of the harness (standard input
 // holds `ProcessSetup::input`, standard output is captured), a device, no descriptor at all,
 // or (for standard output) a pipe whose reading end is closed before the run starts.
-enum class Stream { kFile, kDevNull, kDevFull, kClosed, kBrokenPipe };
+enum class Stream { kFile, kDevNull, kDevZero, kDevFull, kClosed, kBrokenPipe };
 
 struct ProcessSetup {
   std::vector<std::string> arguments;
-  Stream in = Stream::kFile;  // kFile or kDevNull, or kClosed
+  Stream in = Stream::kFile;  // kFile, kDevNull or kDevZero, or kClosed
   std::string input;
   Stream out = Stream::kFile;   // kFile or kDevFull, kClosed or kBrokenPipe
   double timeout_seconds = 60;  // times kSlowdown; then the process is killed
-  long address_space_mib = 0;   // a limit on the address space of the run, 0 for none
+  long address_space_kib = 0;   // a limit on the address space of the run, 0 for none
 };
 
 struct ProcessResult {
