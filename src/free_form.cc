@@ -6,6 +6,8 @@
 #include <limits>
 #include <optional>
 
+#include "report_quote.h"
+
 namespace veltrano {
 namespace {
 
@@ -152,6 +154,10 @@ bool FreeFormRead::is_terminator(char c) const {
   return c == ' ' || c == '\t' || c == ',' || c == '/' || (c == ';' && semicolon_separates_);
 }
 
+void FreeFormRead::keep_failed_item(std::string_view item) {
+  failed_item_ = item.substr(0, kMostQuotedBytes + 1);
+}
+
 FreeFormRead::Seek FreeFormRead::seek() {
   for (;;) {
     if (ended_) return Seek::kEnded;
@@ -213,7 +219,7 @@ ReadStatus FreeFormRead::next_item(std::string_view& text) {
   }
   const std::int64_t count = saturated_value(token.substr(0, star));
   if (count == 0 || count > std::numeric_limits<std::int32_t>::max()) {
-    failed_item_ = token;
+    keep_failed_item(token);
     return count == 0 ? ReadStatus::kZeroRepeatCount : ReadStatus::kOutOfRange;
   }
   repeated_ = token.substr(star + 1);
@@ -227,7 +233,7 @@ ReadStatus FreeFormRead::integer(std::int32_t& variable) {
   ReadStatus status = next_item(text);
   if (status != ReadStatus::kOk || text.empty()) return status;
   status = parse_integer(text, variable);
-  if (status != ReadStatus::kOk) failed_item_ = text;
+  if (status != ReadStatus::kOk) keep_failed_item(text);
   return status;
 }
 
@@ -236,7 +242,7 @@ ReadStatus FreeFormRead::real(double& variable) {
   ReadStatus status = next_item(text);
   if (status != ReadStatus::kOk || text.empty()) return status;
   status = parse_double(text, extended_words_, variable);
-  if (status != ReadStatus::kOk) failed_item_ = text;
+  if (status != ReadStatus::kOk) keep_failed_item(text);
   return status;
 }
 

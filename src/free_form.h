@@ -33,7 +33,8 @@ class FreeFormRead {
   ReadStatus integer(std::int32_t& variable);
   ReadStatus real(double& variable);
 
-  // The text of the item that failed to read, for reports.
+  // The text of the item that failed to read, for reports: as much of it as a report quotes
+  // (see quote_input), and a byte more when it is longer.
   std::string_view failed_item() const { return failed_item_; }
   long line_number() const { return source_.line_number(); }
 
@@ -45,6 +46,7 @@ class FreeFormRead {
   // are unfolded here.
   ReadStatus next_item(std::string_view& text);
   bool is_terminator(char c) const;
+  void keep_failed_item(std::string_view item);
 
   LineSource& source_;
   bool semicolon_separates_;

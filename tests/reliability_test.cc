@@ -631,6 +631,42 @@ TEST_P(Reliability, MemoryExhaustedByALineThatNeverEnds) {
   }
 }
 
+// Input that did not read, quoted by the report of the built programs: an answer of 8 MB of
+// terminal escape sequences, and an option value that holds some, give a report of one short
+// line of printable ASCII.
+TEST_P(Reliability, ReportsOfInputThatDidNotReadAreShortAndPrintable) {
+  std::string escapes;
+  while (escapes.size() < (8u << 20))
+    escapes +=
+        "\x1b[2J\x1b[H\x1b]2;x\x07\x9b"
+        "1m\t\r";
+  struct Case {
+    const char* name;
+    std::vector<std::string> arguments;
+    std::string input;
+  };
+  const Case cases[] = {
+      {"an answer of 8 MB", {}, "x" + escapes + "\n"},
+      {"an option value", {"-eq\x1b[2J\x1b]2;x\x07"}, ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const TempDir dir;
+    ProcessSetup setup;
+    setup.arguments = c.arguments;
+    setup.input = c.input;
+    const ProcessResult result = run_program(profile(), dir, setup);
+    EXPECT_FALSE(result.timed_out);
+    EXPECT_EQ(result.status, is_windows(profile()) ? 2 : 4);
+    expect_fault_report(result.err);
+    EXPECT_LT(result.err.size(), 200u) << result.err.substr(0, 200);
+    const std::string_view report(result.err.data(), result.err.size() - 1);
+    EXPECT_TRUE(std::all_of(report.begin(), report.end(), [](char ch) {
+      return ch >= 0x20 && ch < 0x7f;
+    })) << report.substr(0, 200);
+  }
+}
+
 // ---------------------------------------------------------------------------------------------
 // Large inputs.
 
