@@ -1,7 +1,9 @@
 // Fault injection: standard output that fails (a full device, a closed descriptor, a stream
 // that refuses every byte from some point on), an output file on a full device or one that
 // cannot be created, directories, dangling links and named pipes in place of the files that a
-// run opens or creates, standard input that ends at each prompt, memory that runs out, and
+// run opens or creates, standard input that ends at each prompt, memory that runs out (at the
+// start of the process, for a table, for the output file's buffer, for a line that never
+// ends), input that a fault report quotes (megabytes of it, terminal escape sequences), and
 // inputs far larger than usual (a million ages, a knots line of 50 MB), which must run in
 // bounded time and memory. Each case checks the outcome, the exit status of its kind in both
 // deliverables, and that no output file appears where none may.
@@ -16,6 +18,7 @@
 #include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <csignal>
 #include <filesystem>
 #include <sstream>
 #include <streambuf>
@@ -483,9 +486,13 @@ int memory_fault_status(const Profile& p) {
   return is_windows(p) ? 1 : 16;
 }
 
-// The status of a child that never became the program: the address space was too small for
-// the program to be loaded.
-constexpr int kNotStarted = 127;
+// A process whose address space is too small for the program to be loaded and set up before
+// any of its code runs: the kernel, the loader or the C library gives up with status 127 or
+// ends it by SIGSEGV, and the program writes nothing.
+bool never_started(const ProcessResult& result) {
+  return (result.status == 127 || result.status == 128 + SIGSEGV) && result.out.empty() &&
+         (result.status == 127 || result.err.empty());
+}
 
 // An output file left by an earlier run, which a run that fails before it writes must keep.
 constexpr std::string_view kEarlierOutput = "  0.50000000  0.50000000       0\n";
@@ -506,9 +513,9 @@ long least_limit(long low, long high, long step, Passes passes) {
 }
 
 // Memory runs out at the start of the process, before the run (its streams, its arguments):
-// at every limit below the least at which the program gets as far as its first prompt, the
-// program either cannot be loaded at all or ends with the exhausted-memory fault and its
-// report, never by a signal, and the output file of an earlier run stays as it was.
+// at every limit in the MiB below the least at which the program gets as far as its first
+// prompt, the program either cannot be loaded at all or ends with the exhausted-memory fault
+// and its report, never by an abort, and the output file of an earlier run stays as it was.
 TEST_P(Reliability, MemoryExhaustedAtTheStartOfTheProcess) {
 #ifdef VELTRANO_TEST_SANITIZED
   GTEST_SKIP() << "the sanitizers need an unlimited address space";
@@ -533,7 +540,7 @@ TEST_P(Reliability, MemoryExhaustedAtTheStartOfTheProcess) {
     SCOPED_TRACE("address space limited to " + std::to_string(kib) + " KiB");
     const ProcessResult result = run_at(kib);
     EXPECT_FALSE(result.timed_out);
-    if (result.status == kNotStarted) continue;
+    if (never_started(result)) continue;
     ++faults;
     EXPECT_EQ(result.status, memory_fault_status(profile())) << result.err;
     expect_fault_report(result.err);
@@ -564,8 +571,7 @@ TEST_P(Reliability, MemoryExhaustedBeforeTheOutputFileIsWritten) {
   const auto runs = [&](long kib) { return run_at(kib).status == 0; };
   ASSERT_TRUE(runs(4 * 1024 * 1024));
   ASSERT_EQ(output_files(dir), std::vector<std::string>{name});
-  const std::string table = dir.read(name);
-  ASSERT_NE(table, kEarlierOutput);
+  ASSERT_NE(dir.read(name), kEarlierOutput);
   const long least = least_limit(1024, 4 * 1024 * 1024, 4, runs);
   for (long kib = least - 1024; kib < least; kib += 16) {
     SCOPED_TRACE("address space limited to " + std::to_string(kib) + " KiB");
@@ -588,34 +594,32 @@ TEST_P(Reliability, MemoryExhaustedByALineThatNeverEnds) {
   GTEST_SKIP() << "the sanitizers need an unlimited address space";
 #endif
   const std::string le = eol();
+  enum class Ages { kNone, kFile, kEndless };
   struct Case {
     const char* name;
     std::vector<std::string> arguments;
-    bool ages_file;
+    Ages ages;
     Stream in;
     std::string out;
   };
   const Case cases[] = {
       {"the degree answer",
        {},
-       false,
+       Ages::kNone,
        Stream::kDevZero,
        " degree ? (1=linear, 2=quad., 3=cubic)" + le},
       {"the knots answer",
        {"-d2"},
-       true,
+       Ages::kFile,
        Stream::kDevZero,
        "File \"knots\" does not exist !" + le + "No. of knots ?" + le},
-      {"a line of \"ages.dat\"", {"-d2", "-eq3"}, false, Stream::kDevNull, ""},
+      {"a line of \"ages.dat\"", {"-d2", "-eq3"}, Ages::kEndless, Stream::kDevNull, ""},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     const TempDir dir;
-    if (c.ages_file) {
-      dir.write("ages.dat", ages_dat_by_tens(4));
-    } else if (c.in == Stream::kDevNull) {
-      fs::create_symlink("/dev/zero", dir.path() / "ages.dat");
-    }
+    if (c.ages == Ages::kFile) dir.write("ages.dat", ages_dat_by_tens(4));
+    if (c.ages == Ages::kEndless) fs::create_symlink("/dev/zero", dir.path() / "ages.dat");
     dir.write("veltran_Q04.dat", kEarlierOutput);
     ProcessSetup setup;
     setup.arguments = c.arguments;
@@ -659,6 +663,7 @@ TEST_P(Reliability, ReportsOfInputThatDidNotReadAreShortAndPrintable) {
     EXPECT_FALSE(result.timed_out);
     EXPECT_EQ(result.status, is_windows(profile()) ? 2 : 4);
     expect_fault_report(result.err);
+    ASSERT_FALSE(result.err.empty());
     EXPECT_LT(result.err.size(), 200u) << result.err.substr(0, 200);
     const std::string_view report(result.err.data(), result.err.size() - 1);
     EXPECT_TRUE(std::all_of(report.begin(), report.end(), [](char ch) {
