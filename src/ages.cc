@@ -5,6 +5,7 @@
 #include <string>
 #include <utility>
 
+#include "free_form.h"
 #include "platform.h"
 #include "report_quote.h"
 #include "run_end.h"

@@ -2,6 +2,8 @@
 
 #include <string>
 
+#include "free_form.h"
+#include "report_quote.h"
 #include "run_end.h"
 
 namespace veltrano {
@@ -21,7 +23,7 @@ FaultKind fault_of(ReadStatus status) {
 }
 
 std::string trouble(ReadStatus status, std::string_view item) {
-  const std::string quoted = "\"" + std::string(item) + "\"";
+  const std::string quoted = quote_input(item);
   switch (status) {
     case ReadStatus::kNotANumber:
       return "is not an integer: " + quoted;
@@ -53,7 +55,7 @@ void read_value_text(std::string_view value_text, std::string_view argument, con
   FreeFormRead read(text, profile);
   const ReadStatus status = read.integer(variable);
   if (status == ReadStatus::kOk) return;
-  const std::string option = "the option \"" + std::string(argument) + "\"";
+  const std::string option = "the option " + quote_input(argument);
   if (status == ReadStatus::kEndOfInput) {
     throw Fault(FaultKind::kBlankValueText, option + " has no number after it");
   }

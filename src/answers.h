@@ -6,7 +6,7 @@
 #include <istream>
 #include <string_view>
 
-#include "free_form.h"
+#include "line_sources.h"
 #include "profile.h"
 #include "records.h"
 

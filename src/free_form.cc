@@ -6,6 +6,8 @@
 #include <limits>
 #include <optional>
 
+#include "report_quote.h"
+
 namespace veltrano {
 namespace {
 
@@ -148,24 +150,12 @@ ReadStatus parse_double(std::string_view text, bool extended_words, double& valu
   return ReadStatus::kOk;
 }
 
-bool TextLines::next_line(std::string_view& line) {
-  if (taken_) return false;
-  taken_ = true;
-  line = text_;
-  return true;
-}
-
-bool StreamLines::next_line(std::string_view& line) {
-  if (!std::getline(in_, buffer_)) return false;
-  // A carriage return belongs to the line end only when a line feed follows it.
-  if (!in_.eof() && !buffer_.empty() && buffer_.back() == '\r') buffer_.pop_back();
-  ++line_number_;
-  line = buffer_;
-  return true;
-}
-
 bool FreeFormRead::is_terminator(char c) const {
   return c == ' ' || c == '\t' || c == ',' || c == '/' || (c == ';' && semicolon_separates_);
+}
+
+void FreeFormRead::keep_failed_item(std::string_view item) {
+  failed_item_ = item.substr(0, kMostQuotedBytes + 1);
 }
 
 FreeFormRead::Seek FreeFormRead::seek() {
@@ -229,7 +219,7 @@ ReadStatus FreeFormRead::next_item(std::string_view& text) {
   }
   const std::int64_t count = saturated_value(token.substr(0, star));
   if (count == 0 || count > std::numeric_limits<std::int32_t>::max()) {
-    failed_item_ = token;
+    keep_failed_item(token);
     return count == 0 ? ReadStatus::kZeroRepeatCount : ReadStatus::kOutOfRange;
   }
   repeated_ = token.substr(star + 1);
@@ -244,7 +234,7 @@ ReadStatus FreeFormRead::integer(std::int32_t& variable) {
   ReadStatus status = next_item(text);
   if (status != ReadStatus::kOk || text.empty()) return status;
   status = parse_integer(text, variable);
-  if (status != ReadStatus::kOk) failed_item_ = text;
+  if (status != ReadStatus::kOk) keep_failed_item(text);
   stored_ = status == ReadStatus::kOk;
   return status;
 }
@@ -255,7 +245,7 @@ ReadStatus FreeFormRead::real(double& variable) {
   ReadStatus status = next_item(text);
   if (status != ReadStatus::kOk || text.empty()) return status;
   status = parse_double(text, extended_words_, variable);
-  if (status != ReadStatus::kOk) failed_item_ = text;
+  if (status != ReadStatus::kOk) keep_failed_item(text);
   stored_ = status == ReadStatus::kOk;
   return status;
 }

@@ -4,49 +4,13 @@
 #pragma once
 
 #include <cstdint>
-#include <istream>
 #include <string>
 #include <string_view>
 
+#include "line_sources.h"
 #include "profile.h"
 
 namespace veltrano {
-
-// A sequence of lines. A line feed ends a line, and a carriage return right before it belongs
-// to the line end; the last line may lack its line end.
-class LineSource {
- public:
-  virtual ~LineSource() = default;
-  // The next line, valid until the next call; false at the end of input.
-  virtual bool next_line(std::string_view& line) = 0;
-  // The number of the last line handed out, counting from 1.
-  virtual long line_number() const = 0;
-};
-
-// A value text: one line, then the end of input.
-class TextLines : public LineSource {
- public:
-  explicit TextLines(std::string_view text) : text_(text) {}
-  bool next_line(std::string_view& line) override;
-  long line_number() const override { return taken_ ? 1 : 0; }
-
- private:
-  std::string_view text_;
-  bool taken_ = false;
-};
-
-// The lines of a stream: standard input.
-class StreamLines : public LineSource {
- public:
-  explicit StreamLines(std::istream& in) : in_(in) {}
-  bool next_line(std::string_view& line) override;
-  long line_number() const override { return line_number_; }
-
- private:
-  std::istream& in_;
-  std::string buffer_;
-  long line_number_ = 0;
-};
 
 enum class ReadStatus {
   kOk,              // the item was read, or kept its value (a null value, a slash before it)
@@ -71,7 +35,8 @@ class FreeFormRead {
 
   // Whether the last item asked for got a value: false for a null value or after a slash.
   bool stored() const { return stored_; }
-  // The text of the item that failed to read, for reports.
+  // The text of the item that failed to read, for reports: as much of it as a report quotes
+  // (see quote_input), and a byte more when it is longer.
   std::string_view failed_item() const { return failed_item_; }
   long line_number() const { return source_.line_number(); }
 
@@ -83,6 +48,7 @@ class FreeFormRead {
   // are unfolded here.
   ReadStatus next_item(std::string_view& text);
   bool is_terminator(char c) const;
+  void keep_failed_item(std::string_view item);
 
   LineSource& source_;
   bool semicolon_separates_;

@@ -5,6 +5,7 @@
 #include <limits>
 #include <string>
 
+#include "free_form.h"
 #include "platform.h"
 #include "run_end.h"
 

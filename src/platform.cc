@@ -2,6 +2,7 @@
 
 #include <cerrno>
 #include <cstring>
+#include <new>
 #include <system_error>
 
 #if defined(__x86_64__) || defined(_M_X64)
@@ -27,6 +28,15 @@ std::string reason(int error) {
   return error != 0 ? std::strerror(error) : "unknown error";
 }
 
+// The opened file, or null with errno telling why. A file that could not be opened for want of
+// memory is exhausted memory, like any other allocation that fails.
+std::FILE* open_file(const std::filesystem::path& path, const char* mode) {
+  errno = 0;
+  std::FILE* file = std::fopen(path.string().c_str(), mode);
+  if (file == nullptr && errno == ENOMEM) throw std::bad_alloc();
+  return file;
+}
+
 }  // namespace
 
 bool entry_exists(const std::filesystem::path& path) {
@@ -40,8 +50,7 @@ InputFile::InputFile(const std::filesystem::path& path, std::string_view name) :
     throw Fault(FaultKind::kInputFile,
                 "cannot open the input file \"" + name_ + "\": it is a directory", true);
   }
-  errno = 0;
-  file_.reset(std::fopen(path.string().c_str(), "rb"));
+  file_.reset(open_file(path, "rb"));
   if (!file_) {
     throw Fault(FaultKind::kInputFile,
                 "cannot open the input file \"" + name_ + "\": " + reason(errno));
@@ -100,14 +109,15 @@ OutputFile::OutputFile(const std::filesystem::path& path, std::string_view name)
     throw Fault(FaultKind::kOutputFile,
                 "cannot create the output file \"" + name_ + "\": it is a directory", true);
   }
-  errno = 0;
-  file_ = std::fopen(path.string().c_str(), "wb");
+  // Every buffer is asked for before the file is created or truncated: when memory runs out,
+  // a file of an earlier run stays as it was.
+  buffer_.reserve(kBlockSize + 4096);
+  file_ = open_file(path, "wb");
   if (file_ == nullptr) {
     throw Fault(FaultKind::kOutputFile,
                 "cannot create the output file \"" + name_ + "\": " + reason(errno));
   }
   std::setvbuf(file_, nullptr, _IONBF, 0);  // the blocks are ours
-  buffer_.reserve(kBlockSize + 4096);
 }
 
 OutputFile::~OutputFile() {

@@ -8,7 +8,7 @@
 #include <string>
 #include <string_view>
 
-#include "free_form.h"
+#include "line_sources.h"
 
 namespace veltrano {
 

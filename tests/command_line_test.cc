@@ -294,6 +294,92 @@ TEST_P(CommandLineTest, SemicolonInValueText) {
   }
 }
 
+// A fault report quotes the answer or option value that did not read in at most 40 bytes,
+// marked by "..." when cut, with every byte outside printable ASCII, the backslash and the
+// double quote as an escape: an answer of megabytes gives a short report, and terminal escape
+// sequences reach the error stream as harmless text.
+TEST_P(CommandLineTest, ReportsQuoteAnswersAndValuesShortAndEscaped) {
+  const std::string degree = R"q(the answer to "degree ? (1=linear, 2=quad., 3=cubic)")q";
+  const std::string answer = degree + " (line 1 of standard input) ";
+  const std::string forty_x(40, 'x');
+  const std::string forty_nines(40, '9');
+  struct Case {
+    const char* name;
+    std::vector<std::string> arguments;
+    std::string input;
+    int windows_status;
+    int linux_status;
+    std::string report;            // after "veltrano: "
+    std::string windows_report{};  // when it differs: a semicolon separates items there
+  };
+  const Case cases[] = {
+      {"an answer of 4 MB",
+       {},
+       std::string(4u << 20, 'x') + "\n",
+       2,
+       4,
+       answer + "is not an integer: \"" + forty_x + "\"..."},
+      {"a number of 3 MB",
+       {},
+       std::string(3u << 20, '9') + "\n",
+       2,
+       8,
+       answer + "lies outside the 32-bit integer range: \"" + forty_nines + "\"..."},
+      {"an answer of 41 bytes",
+       {},
+       "1" + forty_x + "\n",
+       2,
+       4,
+       answer + "is not an integer: \"1" + forty_x.substr(1) + "\"..."},
+      {"an answer of 40 bytes",
+       {},
+       forty_x + "\n",
+       2,
+       4,
+       answer + "is not an integer: \"" + forty_x + "\""},
+      {"an answer that sets the title and clears the screen",
+       {},
+       "\x1b]0;title\x07\x1b[2J2\r\n",
+       2,
+       4,
+       answer + R"(is not an integer: "\x1b]0;title\x07\x1b[2J2")",
+       answer + R"(is not an integer: "\x1b]0")"},
+      {"a repetition with escapes",
+       {},
+       "0*\x1b[2J\x7f\xff\n",
+       2,
+       8,
+       answer + R"(has a repeat count of 0: "0*\x1b[2J\x7f\xff")"},
+      {"an option value with escapes",
+       {"-d\x1b[2Jx"},
+       "",
+       2,
+       4,
+       R"(the number of the option "-d\x1b[2Jx" is not an integer: "\x1b[2Jx")"},
+      {"an option value with quote and backslash",
+       {"-eq3\"\\"},
+       "",
+       2,
+       4,
+       R"(the number of the option "-eq3\"\\" is not an integer: "3\"\\")"},
+      {"an option with a tab and no number",
+       {"-d\t"},
+       "",
+       2,
+       8,
+       R"(the option "-d\t" has no number after it)"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const RunResult result = run(c.arguments, c.input);
+    EXPECT_EQ(result.status, windows() ? c.windows_status : c.linux_status);
+    EXPECT_EQ(result.out, c.arguments.empty() ? kDegreePrompt + eol() : "");
+    const std::string& report =
+        windows() && !c.windows_report.empty() ? c.windows_report : c.report;
+    EXPECT_EQ(result.err, "veltrano: " + report + "\n");
+  }
+}
+
 INSTANTIATE_TEST_SUITE_P(Profiles, CommandLineTest, ::testing::ValuesIn(kProfiles), profile_name);
 
 }  // namespace

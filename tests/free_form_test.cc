@@ -11,6 +11,7 @@
 #include <sstream>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "profile.h"
 
@@ -241,6 +242,63 @@ TEST(IntegerAnswer, CarriageReturnBelongsToTheLineEnd) {
     }
     EXPECT_EQ(input.one_integer(*profile, value), kEnd) << profile->name;
   }
+}
+
+std::vector<std::string> all_lines(std::istream& in) {
+  StreamLines lines(in);
+  std::vector<std::string> got;
+  std::string_view line;
+  while (lines.next_line(line))
+    got.emplace_back(line);
+  EXPECT_FALSE(lines.next_line(line));  // and the lines stay ended
+  EXPECT_EQ(lines.line_number(), static_cast<long>(got.size()));
+  return got;
+}
+
+TEST(StandardInputLines, LineEnds) {
+  using Lines = std::vector<std::string>;
+  const struct {
+    std::string text;
+    Lines lines;
+  } cases[] = {
+      {"", {}},
+      {"\n", {""}},
+      {"\n\n", {"", ""}},
+      {"12", {"12"}},
+      {"1\n2", {"1", "2"}},
+      {"1\r\n2\r\n", {"1", "2"}},
+      {"1\r\r\n", {"1\r"}},
+      {"1\r2\n", {"1\r2"}},
+      {"1\r", {"1\r"}},  // no line feed follows: the carriage return is a character
+      {std::string("a\0b\n", 4), {std::string("a\0b", 3)}},
+      {std::string(100000, 'x') + "\n2", {std::string(100000, 'x'), "2"}},
+  };
+  for (const auto& c : cases) {
+    std::istringstream in(c.text);
+    EXPECT_EQ(all_lines(in), c.lines) << c.text.substr(0, 20);
+  }
+}
+
+// A stream that hands out its text, then fails to read, like a file whose read fails.
+class FailingBuffer : public std::streambuf {
+ public:
+  explicit FailingBuffer(std::string text) : text_(std::move(text)) {
+    setg(text_.data(), text_.data(), text_.data() + text_.size());
+  }
+
+ protected:
+  int_type underflow() override { throw std::ios_base::failure("read error"); }
+
+ private:
+  std::string text_;
+};
+
+// A read error ends the lines like the end of input; the line it cut off is not handed out.
+TEST(StandardInputLines, AReadErrorEndsTheLines) {
+  FailingBuffer buffer("1\n2");
+  std::istream in(&buffer);
+  EXPECT_EQ(all_lines(in), std::vector<std::string>{"1"});
+  EXPECT_TRUE(in.bad());
 }
 
 // A value text: one line, the characters after the option, filled with blanks.

@@ -1,29 +1,25 @@
 // Fault injection: standard output that fails (a full device, a closed descriptor, a stream
 // that refuses every byte from some point on), an output file on a full device or one that
 // cannot be created, directories, dangling links and named pipes in place of the files that a
-// run opens or creates, standard input that ends at each prompt, memory that runs out, and
+// run opens or creates, standard input that ends at each prompt, memory that runs out (at the
+// start of the process, for a table, for the output file's buffer, for a line that never
+// ends), input that a fault report quotes (megabytes of it, terminal escape sequences), and
 // inputs far larger than usual (a million ages, a knots line of 50 MB), which must run in
 // bounded time and memory. Each case checks the outcome, the exit status of its kind in both
 // deliverables, and that no output file appears where none may.
 //
-// The cases that need a real process run the built programs, found in ../src next to the
-// directory of this test program, or in $VELTRANO_PROGRAM_DIR.
+// The cases that need a real process run the built programs (`run_program`).
 #include <fcntl.h>
 #include <gtest/gtest.h>
-#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/types.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <csignal>
-#include <cstdlib>
 #include <filesystem>
-#include <fstream>
-#include <optional>
 #include <sstream>
 #include <streambuf>
 #include <string>
@@ -34,24 +30,14 @@
 #include "run.h"
 #include "run_harness.h"
 
-#if defined(__SANITIZE_ADDRESS__)
-#define VELTRANO_RELIABILITY_SANITIZED 1
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer) || __has_feature(undefined_behavior_sanitizer)
-#define VELTRANO_RELIABILITY_SANITIZED 1
-#endif
-#endif
-
 namespace veltrano::testing {
 namespace {
 
 namespace fs = std::filesystem;
 
-#ifdef VELTRANO_RELIABILITY_SANITIZED
-constexpr double kSlowdown = 20;
+#ifdef VELTRANO_TEST_SANITIZED
 constexpr bool kMeasureMemory = false;
 #else
-constexpr double kSlowdown = 1;
 constexpr bool kMeasureMemory = true;
 #endif
 
@@ -66,159 +52,9 @@ int end_of_input_status(const Profile& p) {
   return is_windows(p) ? 2 : 12;
 }
 
-std::string line_end(const Profile& p) {
-  return is_windows(p) ? "\r\n" : "\n";
-}
-
-// The names of the entries of a directory that the run created: every "veltran_" entry.
-std::vector<std::string> output_files(const fs::path& directory) {
-  std::vector<std::string> names;
-  for (const auto& entry : fs::directory_iterator(directory)) {
-    const std::string name = entry.path().filename().string();
-    if (name.rfind("veltran_", 0) == 0) names.push_back(name);
-  }
-  std::sort(names.begin(), names.end());
-  return names;
-}
-
 void expect_fault_report(const std::string& err) {
   EXPECT_EQ(err.rfind("veltrano: ", 0), 0u) << "error stream: " << err;
   EXPECT_TRUE(!err.empty() && err.back() == '\n') << "error stream: " << err;
-}
-
-std::string ages_dat(int count) {
-  std::string text;
-  for (int i = 1; i <= count; ++i) {
-    text += std::to_string(i) + " " + std::to_string(10 * (i + 1)) + "\n";
-  }
-  return text;
-}
-
-// ---------------------------------------------------------------------------------------------
-// Runs of the built programs.
-
-fs::path program_directory() {
-  if (const char* directory = std::getenv("VELTRANO_PROGRAM_DIR")) return directory;
-  std::error_code error;
-  const fs::path self = fs::read_symlink("/proc/self/exe", error);
-  return self.parent_path().parent_path() / "src";
-}
-
-fs::path program_for(const Profile& profile) {
-  return program_directory() / (is_windows(profile) ? "veltrano-winprofile" : "veltrano");
-}
-
-enum class Stream { kFile, kDevNull, kDevFull, kClosed, kBrokenPipe };
-
-struct ProcessResult {
-  int status = -1;  // the exit status, or 128 + the signal
-  bool timed_out = false;
-  std::string out;
-  std::string err;
-  double seconds = 0;
-  long max_rss_kib = 0;
-};
-
-struct ProcessSetup {
-  std::vector<std::string> arguments;
-  Stream in = Stream::kFile;
-  std::string input;
-  Stream out = Stream::kFile;
-  double timeout_seconds = 60;
-  long address_space_mib = 0;  // a limit on the address space of the run, 0 for none
-};
-
-ProcessResult run_program(const Profile& profile, const TempDir& dir, const ProcessSetup& setup) {
-  ProcessResult result;
-  const fs::path program = program_for(profile);
-  if (!fs::exists(program)) {
-    ADD_FAILURE() << "the program " << program << " is missing: build it first";
-    return result;
-  }
-  const TempDir streams;
-  streams.write("stdin", setup.input);
-  const std::string in_path =
-      setup.in == Stream::kFile ? (streams.path() / "stdin").string() : std::string("/dev/null");
-  const std::string out_path =
-      setup.out == Stream::kFile ? (streams.path() / "stdout").string() : std::string("/dev/full");
-  const std::string err_path = (streams.path() / "stderr").string();
-  const std::string cwd = dir.path().string();
-  std::vector<std::string> words{program.string()};
-  words.insert(words.end(), setup.arguments.begin(), setup.arguments.end());
-  std::vector<char*> argv;
-  for (std::string& word : words)
-    argv.push_back(word.data());
-  argv.push_back(nullptr);
-
-  // A pipe whose reading end is closed before the run starts.
-  int broken_pipe = -1;
-  if (setup.out == Stream::kBrokenPipe) {
-    int ends[2];
-    if (::pipe(ends) != 0) {
-      ADD_FAILURE() << "pipe failed";
-      return result;
-    }
-    ::close(ends[0]);
-    broken_pipe = ends[1];
-  }
-  const auto start = std::chrono::steady_clock::now();
-  const pid_t pid = ::fork();
-  if (pid == 0) {
-    // Only async-signal-safe calls from here on.
-    if (::chdir(cwd.c_str()) != 0) ::_exit(126);
-    if (setup.address_space_mib > 0) {
-      const auto bytes = static_cast<rlim_t>(setup.address_space_mib) << 20;
-      const rlimit limit{bytes, bytes};
-      if (::setrlimit(RLIMIT_AS, &limit) != 0) ::_exit(126);
-    }
-    if (setup.in == Stream::kClosed) {
-      ::close(0);
-    } else {
-      const int fd = ::open(in_path.c_str(), O_RDONLY);
-      if (fd < 0 || ::dup2(fd, 0) < 0) ::_exit(126);
-      ::close(fd);
-    }
-    if (setup.out == Stream::kClosed) {
-      ::close(1);
-    } else if (setup.out == Stream::kBrokenPipe) {
-      if (::dup2(broken_pipe, 1) < 0) ::_exit(126);
-      ::close(broken_pipe);
-    } else {
-      const int fd = ::open(out_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-      if (fd < 0 || ::dup2(fd, 1) < 0) ::_exit(126);
-      ::close(fd);
-    }
-    const int fd = ::open(err_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-    if (fd < 0 || ::dup2(fd, 2) < 0) ::_exit(126);
-    ::close(fd);
-    ::execv(argv[0], argv.data());
-    ::_exit(127);
-  }
-  if (broken_pipe >= 0) ::close(broken_pipe);
-  if (pid < 0) {
-    ADD_FAILURE() << "fork failed";
-    return result;
-  }
-  const auto deadline = start + std::chrono::duration<double>(setup.timeout_seconds * kSlowdown);
-  int status = 0;
-  rusage usage{};
-  for (;;) {
-    const pid_t done = ::wait4(pid, &status, WNOHANG, &usage);
-    if (done == pid) break;
-    if (std::chrono::steady_clock::now() > deadline) {
-      ::kill(pid, SIGKILL);
-      ::wait4(pid, &status, 0, &usage);
-      result.timed_out = true;
-      break;
-    }
-    std::this_thread::sleep_for(std::chrono::milliseconds(2));
-  }
-  result.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-  result.max_rss_kib = usage.ru_maxrss;
-  result.status = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-  if (setup.out == Stream::kFile) result.out = streams.read("stdout");
-  result.err = streams.read("stderr");
-  return result;
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -280,7 +116,7 @@ InProcess run_refusing(const Profile& profile, const Scenario& scenario, std::si
   result.status = run(scenario.arguments, in, out, err, dir.path(), profile);
   result.out = buffer.accepted();
   result.err = err.str();
-  result.files = output_files(dir.path());
+  result.files = output_files(dir);
   return result;
 }
 
@@ -331,7 +167,7 @@ TEST_P(Reliability, StandardOutputOnAFullDeviceOrClosed) {
     for (const Stream stream : {Stream::kDevFull, Stream::kClosed}) {
       SCOPED_TRACE(std::string(c.name) + (stream == Stream::kDevFull ? ", /dev/full" : ", closed"));
       const TempDir dir;
-      if (c.ages_file) dir.write("ages.dat", ages_dat(5));
+      if (c.ages_file) dir.write("ages.dat", ages_dat_by_tens(5));
       ProcessSetup setup;
       setup.arguments = c.arguments;
       setup.input = c.input;
@@ -340,7 +176,7 @@ TEST_P(Reliability, StandardOutputOnAFullDeviceOrClosed) {
       EXPECT_FALSE(result.timed_out);
       EXPECT_EQ(result.status, output_fault_status(profile()));
       expect_fault_report(result.err);
-      const std::vector<std::string> files = output_files(dir.path());
+      const std::vector<std::string> files = output_files(dir);
       if (!c.output_file_may_exist) {
         EXPECT_TRUE(files.empty()) << files.front();
       }
@@ -359,7 +195,7 @@ TEST_P(Reliability, StandardOutputToABrokenPipe) {
   for (const std::vector<std::string>& arguments : argument_lists) {
     SCOPED_TRACE(arguments.empty() ? "at the degree prompt" : "at the closing report");
     const TempDir dir;
-    dir.write("ages.dat", ages_dat(5));
+    dir.write("ages.dat", ages_dat_by_tens(5));
     ProcessSetup setup;
     setup.arguments = arguments;
     setup.input = "2\n3\n";
@@ -369,7 +205,7 @@ TEST_P(Reliability, StandardOutputToABrokenPipe) {
     EXPECT_EQ(result.status, output_fault_status(profile()));
     expect_fault_report(result.err);
     if (arguments.empty()) {
-      EXPECT_TRUE(output_files(dir.path()).empty());
+      EXPECT_TRUE(output_files(dir).empty());
     }
   }
 }
@@ -381,7 +217,7 @@ TEST_P(Reliability, OutputFileOnAFullDevice) {
     SCOPED_TRACE(std::to_string(ages) + " ages");
     {
       const TempDir dir;
-      dir.write("ages.dat", ages_dat(ages));
+      dir.write("ages.dat", ages_dat_by_tens(ages));
       fs::create_symlink("/dev/full", dir.path() / "veltran_Q04.dat");
       const RunResult result = run_in(dir, profile(), {"-d2", "-eq3"});
       EXPECT_EQ(result.status, output_fault_status(profile()));
@@ -391,7 +227,7 @@ TEST_P(Reliability, OutputFileOnAFullDevice) {
     }
     {
       const TempDir dir;
-      dir.write("ages.dat", ages_dat(ages));
+      dir.write("ages.dat", ages_dat_by_tens(ages));
       fs::create_symlink("/dev/full", dir.path() / "veltran_Q04.dat");
       ProcessSetup setup;
       setup.arguments = {"-d2", "-eq3"};
@@ -407,7 +243,7 @@ TEST_P(Reliability, OutputFileOnAFullDevice) {
 // The output file cannot be created: a link into a directory that does not exist.
 TEST_P(Reliability, OutputFileThatCannotBeCreated) {
   const TempDir dir;
-  dir.write("ages.dat", ages_dat(3));
+  dir.write("ages.dat", ages_dat_by_tens(3));
   fs::create_symlink("no-such-directory/file", dir.path() / "veltran_Q04.dat");
   const RunResult result = run_in(dir, profile(), {"-d2", "-eq3"});
   EXPECT_EQ(result.status, output_fault_status(profile()));
@@ -444,7 +280,7 @@ TEST_P(Reliability, EntriesThatAreNotFiles) {
                  (c.entry == Entry::kDirectory ? " as a directory" : " as a dangling link") +
                  (c.status == 0 ? ", not looked at" : ""));
     const TempDir dir;
-    if (c.ages_file) dir.write("ages.dat", ages_dat(4));
+    if (c.ages_file) dir.write("ages.dat", ages_dat_by_tens(4));
     if (c.entry == Entry::kDirectory) {
       fs::create_directory(dir.path() / c.name);
     } else {
@@ -465,7 +301,7 @@ TEST_P(Reliability, EntriesThatAreNotFiles) {
     expect_fault_report(result.err);
     EXPECT_EQ(result.out.find("does not exist"), std::string::npos) << result.out;
     EXPECT_EQ(result.out.find("number of ages"), std::string::npos) << result.out;
-    std::vector<std::string> files = output_files(dir.path());
+    std::vector<std::string> files = output_files(dir);
     std::erase(files, std::string(c.name));
     EXPECT_TRUE(files.empty()) << files.front();
     // The entry itself is left as it was.
@@ -481,7 +317,7 @@ TEST_P(Reliability, EntriesThatAreNotFilesAsProcesses) {
   for (const char* name : {"ages.dat", "knots", "veltran_Q04.dat"}) {
     SCOPED_TRACE(name);
     const TempDir dir;
-    if (std::string_view(name) != "ages.dat") dir.write("ages.dat", ages_dat(4));
+    if (std::string_view(name) != "ages.dat") dir.write("ages.dat", ages_dat_by_tens(4));
     fs::create_directory(dir.path() / name);
     ProcessSetup setup;
     setup.arguments = {"-d2"};
@@ -497,7 +333,7 @@ TEST_P(Reliability, EntriesThatAreNotFilesAsProcesses) {
 // Standard input ends at each prompt: the run ends with the end-of-input fault right after
 // the prompt, and nothing more is written on standard output.
 TEST_P(Reliability, StandardInputEndsAtEachPrompt) {
-  const std::string le = line_end(profile());
+  const std::string le = eol();
   const std::string degree = " degree ? (1=linear, 2=quad., 3=cubic)" + le;
   const std::string no_ages = " Fileages.dat            does not exist !" + le;
   const std::string minimum = " Minimum age ?" + le;
@@ -536,24 +372,24 @@ TEST_P(Reliability, StandardInputEndsAtEachPrompt) {
     for (const char* tail : tails) {
       SCOPED_TRACE(std::string("at the ") + c.prompt + " prompt, with the tail \"" + tail + "\"");
       const TempDir dir;
-      if (c.ages_file) dir.write("ages.dat", ages_dat(4));
+      if (c.ages_file) dir.write("ages.dat", ages_dat_by_tens(4));
       const RunResult result = run_in(dir, profile(), c.arguments, c.answers + tail);
       EXPECT_EQ(result.status, end_of_input_status(profile()));
       expect_fault_report(result.err);
       EXPECT_EQ(result.out, c.out);
-      EXPECT_TRUE(output_files(dir.path()).empty());
+      EXPECT_TRUE(output_files(dir).empty());
     }
   }
   // And the control: all five answers given.
   const TempDir dir;
   const RunResult result = run_in(dir, profile(), {}, "2\n20\n60\n10\n3\n");
   EXPECT_EQ(result.status, 0) << result.err;
-  EXPECT_EQ(output_files(dir.path()), std::vector<std::string>{"veltran_Q04.dat"});
+  EXPECT_EQ(output_files(dir), std::vector<std::string>{"veltran_Q04.dat"});
 }
 
 // The built programs with standard input on /dev/null or closed.
 TEST_P(Reliability, StandardInputEmptyOrClosedAsProcesses) {
-  const std::string le = line_end(profile());
+  const std::string le = eol();
   for (const Stream stream : {Stream::kDevNull, Stream::kClosed}) {
     for (const bool ages_file : {false, true}) {
       SCOPED_TRACE(std::string(stream == Stream::kDevNull ? "/dev/null" : "closed") +
@@ -562,7 +398,7 @@ TEST_P(Reliability, StandardInputEmptyOrClosedAsProcesses) {
       ProcessSetup setup;
       setup.in = stream;
       if (ages_file) {
-        dir.write("ages.dat", ages_dat(4));
+        dir.write("ages.dat", ages_dat_by_tens(4));
         setup.arguments = {"-d2"};
       }
       const ProcessResult result = run_program(profile(), dir, setup);
@@ -576,7 +412,7 @@ TEST_P(Reliability, StandardInputEmptyOrClosedAsProcesses) {
       EXPECT_EQ(result.out, ages_file
                                 ? "File \"knots\" does not exist !" + le + "No. of knots ?" + le
                                 : " degree ? (1=linear, 2=quad., 3=cubic)" + le);
-      EXPECT_TRUE(output_files(dir.path()).empty());
+      EXPECT_TRUE(output_files(dir).empty());
     }
   }
 }
@@ -597,7 +433,7 @@ TEST_P(Reliability, InputFilesThatCannotBeRewound) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     const TempDir dir;
-    if (c.ages_file) dir.write("ages.dat", ages_dat(3));
+    if (c.ages_file) dir.write("ages.dat", ages_dat_by_tens(3));
     const fs::path pipe = dir.path() / c.name;
     ASSERT_EQ(::mkfifo(pipe.c_str(), 0600), 0);
     std::atomic<bool> finished{false};
@@ -621,29 +457,219 @@ TEST_P(Reliability, InputFilesThatCannotBeRewound) {
     EXPECT_EQ(result.status, output_fault_status(profile()));
     expect_fault_report(result.err);
     EXPECT_EQ(result.out.find("number of ages"), std::string::npos) << result.out;
-    EXPECT_TRUE(output_files(dir.path()).empty());
+    EXPECT_TRUE(output_files(dir).empty());
   }
 }
 
 // Memory runs out when the ages of a typed-in range are given their slots: 0 to 2*10^9 asks
 // for 2,000,000,001 of them, far beyond a limit of 1 GiB on the address space.
 TEST_P(Reliability, MemoryExhaustedForTheAges) {
-#ifdef VELTRANO_RELIABILITY_SANITIZED
+#ifdef VELTRANO_TEST_SANITIZED
   GTEST_SKIP() << "the sanitizers need an unlimited address space";
 #endif
   const TempDir dir;
   ProcessSetup setup;
   setup.arguments = {"-d3", "-eq3"};
   setup.input = "0\n2000000000\n1000000000\n";
-  setup.address_space_mib = 1024;
+  setup.address_space_kib = 1024 * 1024;
   const ProcessResult result = run_program(profile(), dir, setup);
   EXPECT_FALSE(result.timed_out);
   EXPECT_EQ(result.status, is_windows(profile()) ? 1 : 16);
   expect_fault_report(result.err);
-  const std::string le = line_end(profile());
+  const std::string le = eol();
   EXPECT_EQ(result.out, " Fileages.dat            does not exist !" + le + " Minimum age ?" + le +
                             " Maximum age ?" + le + " Step size ?" + le);
-  EXPECT_TRUE(output_files(dir.path()).empty());
+  EXPECT_TRUE(output_files(dir).empty());
+}
+
+int memory_fault_status(const Profile& p) {
+  return is_windows(p) ? 1 : 16;
+}
+
+// A process whose address space is too small for the program to be loaded and set up before
+// any of its code runs: the kernel, the loader or the C library gives up with status 127 or
+// ends it by SIGSEGV, and the program writes nothing.
+bool never_started(const ProcessResult& result) {
+  return (result.status == 127 || result.status == 128 + SIGSEGV) && result.out.empty() &&
+         (result.status == 127 || result.err.empty());
+}
+
+// An output file left by an earlier run, which a run that fails before it writes must keep.
+constexpr std::string_view kEarlierOutput = "  0.50000000  0.50000000       0\n";
+
+// The least limit on the address space (in KiB, to `step` KiB) at which `passes` holds, from
+// `low`, where it does not, to `high`, where it does.
+template <class Passes>
+long least_limit(long low, long high, long step, Passes passes) {
+  while (high - low > step) {
+    const long middle = low + std::max(step, (high - low) / 2 / step * step);
+    if (passes(middle)) {
+      high = middle;
+    } else {
+      low = middle;
+    }
+  }
+  return high;
+}
+
+// Memory runs out at the start of the process, before the run (its streams, its arguments):
+// at every limit in the MiB below the least at which the program gets as far as its first
+// prompt, the program either cannot be loaded at all or ends with the exhausted-memory fault
+// and its report, never by an abort, and the output file of an earlier run stays as it was.
+TEST_P(Reliability, MemoryExhaustedAtTheStartOfTheProcess) {
+#ifdef VELTRANO_TEST_SANITIZED
+  GTEST_SKIP() << "the sanitizers need an unlimited address space";
+#endif
+  const TempDir dir;
+  dir.write("veltran_Q04.dat", kEarlierOutput);
+  auto run_at = [&](long kib) {
+    ProcessSetup setup;
+    setup.arguments = {"-v", "-h"};
+    setup.address_space_kib = kib;
+    return run_program(profile(), dir, setup);
+  };
+  // Past its start, the run asks for the degree and meets the end of standard input.
+  const auto started = [&](long kib) {
+    return run_at(kib).status == end_of_input_status(profile());
+  };
+  ASSERT_TRUE(started(64 * 1024));
+  ASSERT_FALSE(started(256));
+  const long least = least_limit(256, 64 * 1024, 4, started);
+  int faults = 0;
+  for (long kib = std::max(256L, least - 1024); kib < least; kib += 4) {
+    SCOPED_TRACE("address space limited to " + std::to_string(kib) + " KiB");
+    const ProcessResult result = run_at(kib);
+    EXPECT_FALSE(result.timed_out);
+    if (never_started(result)) continue;
+    ++faults;
+    EXPECT_EQ(result.status, memory_fault_status(profile())) << result.err;
+    expect_fault_report(result.err);
+    EXPECT_EQ(dir.read("veltran_Q04.dat"), kEarlierOutput);
+    EXPECT_EQ(output_files(dir), std::vector<std::string>{"veltran_Q04.dat"});
+    if (::testing::Test::HasFailure()) return;
+  }
+  EXPECT_GT(faults, 0) << "every limit below " << least << " KiB kept the program from loading";
+}
+
+// Memory runs out for the write buffer of the output file: at every limit in the MiB below the
+// least at which the run ends well, the run ends with the exhausted-memory fault, and the
+// output file of an earlier run stays as it was.
+TEST_P(Reliability, MemoryExhaustedBeforeTheOutputFileIsWritten) {
+#ifdef VELTRANO_TEST_SANITIZED
+  GTEST_SKIP() << "the sanitizers need an unlimited address space";
+#endif
+  const TempDir dir;
+  dir.write("ages.dat", ages_dat_by_tens(10'000));
+  const std::string name = "veltran_C10.dat";
+  auto run_at = [&](long kib) {
+    dir.write(name, kEarlierOutput);
+    ProcessSetup setup;
+    setup.arguments = {"-d3", "-eq8"};
+    setup.address_space_kib = kib;
+    return run_program(profile(), dir, setup);
+  };
+  const auto runs = [&](long kib) { return run_at(kib).status == 0; };
+  ASSERT_TRUE(runs(4 * 1024 * 1024));
+  ASSERT_EQ(output_files(dir), std::vector<std::string>{name});
+  ASSERT_NE(dir.read(name), kEarlierOutput);
+  const long least = least_limit(1024, 4 * 1024 * 1024, 4, runs);
+  for (long kib = least - 1024; kib < least; kib += 16) {
+    SCOPED_TRACE("address space limited to " + std::to_string(kib) + " KiB");
+    const ProcessResult result = run_at(kib);
+    EXPECT_FALSE(result.timed_out);
+    EXPECT_EQ(result.status, memory_fault_status(profile())) << result.err;
+    expect_fault_report(result.err);
+    EXPECT_EQ(result.out.find("number of ages"), std::string::npos) << result.out;
+    EXPECT_EQ(dir.read(name), kEarlierOutput);
+    EXPECT_EQ(output_files(dir), std::vector<std::string>{name});
+    if (::testing::Test::HasFailure()) return;
+  }
+}
+
+// A line that never ends (the bytes of /dev/zero) exhausts memory while it is read: an answer
+// on standard input ends the run with the exhausted-memory fault, like a line of "ages.dat",
+// right after the prompt, and the output file of an earlier run stays as it was.
+TEST_P(Reliability, MemoryExhaustedByALineThatNeverEnds) {
+#ifdef VELTRANO_TEST_SANITIZED
+  GTEST_SKIP() << "the sanitizers need an unlimited address space";
+#endif
+  const std::string le = eol();
+  enum class Ages { kNone, kFile, kEndless };
+  struct Case {
+    const char* name;
+    std::vector<std::string> arguments;
+    Ages ages;
+    Stream in;
+    std::string out;
+  };
+  const Case cases[] = {
+      {"the degree answer",
+       {},
+       Ages::kNone,
+       Stream::kDevZero,
+       " degree ? (1=linear, 2=quad., 3=cubic)" + le},
+      {"the knots answer",
+       {"-d2"},
+       Ages::kFile,
+       Stream::kDevZero,
+       "File \"knots\" does not exist !" + le + "No. of knots ?" + le},
+      {"a line of \"ages.dat\"", {"-d2", "-eq3"}, Ages::kEndless, Stream::kDevNull, ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const TempDir dir;
+    if (c.ages == Ages::kFile) dir.write("ages.dat", ages_dat_by_tens(4));
+    if (c.ages == Ages::kEndless) fs::create_symlink("/dev/zero", dir.path() / "ages.dat");
+    dir.write("veltran_Q04.dat", kEarlierOutput);
+    ProcessSetup setup;
+    setup.arguments = c.arguments;
+    setup.in = c.in;
+    setup.address_space_kib = 128 * 1024;
+    const ProcessResult result = run_program(profile(), dir, setup);
+    EXPECT_FALSE(result.timed_out);
+    EXPECT_EQ(result.status, memory_fault_status(profile())) << result.err;
+    expect_fault_report(result.err);
+    EXPECT_EQ(result.out, c.out);
+    EXPECT_EQ(dir.read("veltran_Q04.dat"), kEarlierOutput);
+    EXPECT_EQ(output_files(dir), std::vector<std::string>{"veltran_Q04.dat"});
+  }
+}
+
+// Input that did not read, quoted by the report of the built programs: an answer of 8 MB of
+// terminal escape sequences, and an option value that holds some, give a report of one short
+// line of printable ASCII.
+TEST_P(Reliability, ReportsOfInputThatDidNotReadAreShortAndPrintable) {
+  std::string escapes;
+  while (escapes.size() < (8u << 20))
+    escapes +=
+        "\x1b[2J\x1b[H\x1b]2;x\x07\x9b"
+        "1m\t\r";
+  struct Case {
+    const char* name;
+    std::vector<std::string> arguments;
+    std::string input;
+  };
+  const Case cases[] = {
+      {"an answer of 8 MB", {}, "x" + escapes + "\n"},
+      {"an option value", {"-eq\x1b[2J\x1b]2;x\x07"}, ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const TempDir dir;
+    ProcessSetup setup;
+    setup.arguments = c.arguments;
+    setup.input = c.input;
+    const ProcessResult result = run_program(profile(), dir, setup);
+    EXPECT_FALSE(result.timed_out);
+    EXPECT_EQ(result.status, is_windows(profile()) ? 2 : 4);
+    expect_fault_report(result.err);
+    ASSERT_FALSE(result.err.empty());
+    EXPECT_LT(result.err.size(), 200u) << result.err.substr(0, 200);
+    const std::string_view report(result.err.data(), result.err.size() - 1);
+    EXPECT_TRUE(std::all_of(report.begin(), report.end(), [](char ch) {
+      return ch >= 0x20 && ch < 0x7f;
+    })) << report.substr(0, 200);
+  }
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -667,7 +693,7 @@ struct AgesCase {
   const char* middle_line;
   const char* last_line;
 };
-#ifdef VELTRANO_RELIABILITY_SANITIZED
+#ifdef VELTRANO_TEST_SANITIZED
 // Knots 0, 100000 and 200000.
 constexpr AgesCase kManyAges{200'001,
                              "200001",
@@ -706,7 +732,7 @@ TEST_P(Reliability, AMillionAges) {
   const ProcessResult result = run_program(profile(), dir, setup);
   EXPECT_EQ(result.status, 0) << result.err;
   expect_bounded(result, 15, 300);
-  const std::string le = line_end(profile());
+  const std::string le = eol();
   const std::string count = kManyAges.count;
   const std::string number =
       is_windows(profile()) ? std::string(12 - count.size(), ' ') + count : " " + count;
@@ -774,7 +800,7 @@ TEST_P(Reliability, AKnotsLineOf50Megabytes) {
     const ProcessResult result = run_program(profile(), dir, setup);
     EXPECT_EQ(result.status, 0) << result.err;
     expect_bounded(result, 15, 300);
-    const std::string le = line_end(profile());
+    const std::string le = eol();
     const std::string count = is_windows(profile()) ? "           2" : " 2";
     EXPECT_EQ(result.out.rfind(" no. of user-specified knots =" + count + le, 0), 0u)
         << result.out.substr(0, 200);
@@ -792,7 +818,7 @@ TEST_P(Reliability, AnAnswerBehindFiftyMegabytesOfBlankLines) {
     input += "                                             \t   \n";
   input += "   2\n";
   const TempDir dir;
-  dir.write("ages.dat", ages_dat(3));
+  dir.write("ages.dat", ages_dat_by_tens(3));
   const auto start = std::chrono::steady_clock::now();
   const RunResult result = run_in(dir, profile(), {"-eq3"}, input);
   const double seconds =

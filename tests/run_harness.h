@@ -1,5 +1,6 @@
-// Whole runs in-process: a fresh temporary working directory, given arguments and standard
-// input, captured standard output, error stream and exit status.
+// Whole runs, in-process (`run_in`) or as a process of a built program (`run_program`): a
+// fresh temporary working directory, given arguments and standard input, captured standard
+// output, error stream and exit status.
 #pragma once
 
 #include <filesystem>
@@ -12,7 +13,22 @@
 
 #include "profile.h"
 
+#if defined(__SANITIZE_ADDRESS__)
+#define VELTRANO_TEST_SANITIZED 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer) || __has_feature(undefined_behavior_sanitizer)
+#define VELTRANO_TEST_SANITIZED 1
+#endif
+#endif
+
 namespace veltrano::testing {
+
+// How much slower the programs run in this build: many times under the sanitizers.
+#ifdef VELTRANO_TEST_SANITIZED
+inline constexpr double kSlowdown = 20;
+#else
+inline constexpr double kSlowdown = 1;
+#endif
 
 struct RunResult {
   std::string out;
@@ -79,5 +95,37 @@ class ProfileTest : public ::testing::TestWithParam<const Profile*> {
 std::vector<std::string> output_files(const TempDir& dir);
 // An "ages.dat" with the positions 1, 2, ... for the ages in order.
 std::string ages_dat(std::initializer_list<int> ages);
+// An "ages.dat" of `count` records: the positions 1 to `count` with the ages 20, 30, 40, ...
+std::string ages_dat_by_tens(int count);
+
+// Runs of the built programs, found in ../src next to the directory of the test program, or in
+// $VELTRANO_PROGRAM_DIR: "veltrano" for the Linux profile, "veltrano-winprofile" for the
+// Windows one.
+
+// What stands for a standard stream of the process: a file of the harness (standard input
+// holds `ProcessSetup::input`, standard output is captured), a device, no descriptor at all,
+// or (for standard output) a pipe whose reading end is closed before the run starts.
+enum class Stream { kFile, kDevNull, kDevZero, kDevFull, kClosed, kBrokenPipe };
+
+struct ProcessSetup {
+  std::vector<std::string> arguments;
+  Stream in = Stream::kFile;  // kFile, kDevNull or kDevZero, or kClosed
+  std::string input;
+  Stream out = Stream::kFile;   // kFile or kDevFull, kClosed or kBrokenPipe
+  double timeout_seconds = 60;  // times kSlowdown; then the process is killed
+  long address_space_kib = 0;   // a limit on the address space of the run, 0 for none
+};
+
+struct ProcessResult {
+  int status = -1;  // the exit status, or 128 + the signal
+  bool timed_out = false;
+  std::string out;
+  std::string err;
+  double seconds = 0;
+  long max_rss_kib = 0;
+};
+
+// Runs the program of `profile` in `dir`.
+ProcessResult run_program(const Profile& profile, const TempDir& dir, const ProcessSetup& setup);
 
 }  // namespace veltrano::testing
