@@ -57,7 +57,7 @@ struct DegreeSpans {
 // left it; above it, where x < t(i) makes the first quotient negative and the second positive,
 // B(i,p) is -0 exactly when its first term is taken on a +0 of degree p - 1 and any second term
 // adds a -0. Only the values around the interval then need the arithmetic.
-bool knots_allow_window(std::span<const double> t, std::int32_t ideg) {
+bool knots_allow_local_spans(std::span<const double> t, std::int32_t ideg) {
   constexpr double kLargestKnot = 0x1p60;     // with ages below 2^31: differences below 2^61
   constexpr double kSmallestSpan = 0x1p-900;  // so every quotient stays below 2^961
   for (std::size_t i = 0; i < t.size(); ++i) {
@@ -130,8 +130,8 @@ void evaluate_everywhere(std::span<const double> t, std::size_t ideg,
 }
 
 // The same table, with the arithmetic only around the interval of each age.
-void evaluate_windows(std::span<const double> t, std::size_t ideg,
-                      std::span<const std::int32_t> ages, double* mm) {
+void evaluate_local_spans(std::span<const double> t, std::size_t ideg,
+                          std::span<const std::int32_t> ages, double* mm) {
   const std::size_t ntot = t.size();
   const std::size_t age_stride = ntot * (ideg + 1);
   std::vector<std::ptrdiff_t> interval(ages.size());
@@ -181,9 +181,10 @@ BasisTable evaluate_basis_everywhere(std::int32_t ideg, std::span<const std::int
 
 BasisTable evaluate_basis(std::int32_t ideg, std::span<const std::int32_t> ages,
                           std::span<const double> tvec, const Profile& profile) {
-  if (!knots_allow_window(tvec, ideg)) return evaluate_basis_everywhere(ideg, ages, tvec, profile);
+  if (!knots_allow_local_spans(tvec, ideg))
+    return evaluate_basis_everywhere(ideg, ages, tvec, profile);
   Table<double> values = allocate_table(ideg, ages.size(), tvec.size(), profile);
-  evaluate_windows(tvec, static_cast<std::size_t>(ideg), ages, values.data());
+  evaluate_local_spans(tvec, static_cast<std::size_t>(ideg), ages, values.data());
   return BasisTable(std::move(values), static_cast<std::int32_t>(tvec.size()), ideg);
 }
 

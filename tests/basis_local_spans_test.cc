@@ -67,7 +67,7 @@ void expect_same_tables(const Case& c, const Profile& profile) {
   }
 }
 
-TEST(BasisWindows, MatchThePlainRecursionBitForBit) {
+TEST(BasisLocalSpans, MatchThePlainRecursionBitForBit) {
   std::mt19937_64 random(20261221);
   for (const Profile* profile : {&linux_profile(), &windows_profile()}) {
     const FloatEnvironment environment(profile->tiny_operands_as_zero);
@@ -78,7 +78,7 @@ TEST(BasisWindows, MatchThePlainRecursionBitForBit) {
 
 // Knots out of order, or so close together that a quotient could overflow, take the plain
 // recursion; the result is the same table either way.
-TEST(BasisWindows, KnotsOutsideTheirAssumptions) {
+TEST(BasisLocalSpans, KnotsOutsideTheirAssumptions) {
   const std::vector<Case> cases = {
       {2, {0, 5, 15, 25}, {0, 0, 0, 30, 10, 20, 20, 20}},
       {1, {0, 1, 2}, {0, 0, 0x1p-1000, 3, 3}},
