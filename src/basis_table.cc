@@ -1,6 +1,7 @@
 #include "basis_table.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <cstddef>
 #include <limits>
@@ -164,7 +165,34 @@ void evaluate_local_spans(std::span<const double> t, std::size_t ideg,
   }
 }
 
+// True when one of `values` is an infinity or not a number. Branch-free, so that the run of an
+// age is looked at in one sweep: the exponent bits of such a value are all ones, and adding
+// one unit of the exponent's lowest bit carries into the sign bit exactly then.
+bool any_not_finite(std::span<const double> values) {
+  constexpr std::uint64_t kExponent = std::uint64_t{0x7ff} << 52;
+  constexpr std::uint64_t kExponentUnit = std::uint64_t{1} << 52;
+  std::uint64_t carries = 0;
+  for (const double value : values) {
+    carries |= (std::bit_cast<std::uint64_t>(value) & kExponent) + kExponentUnit;
+  }
+  return (carries >> 63) != 0;
+}
+
 }  // namespace
+
+void require_finite_values(const BasisTable& table, std::span<const std::int32_t> ages,
+                           std::int32_t nrr) {
+  for (std::size_t j = 0; j < ages.size(); ++j) {
+    const auto values = table.run(table.ideg(), static_cast<std::int32_t>(j), nrr);
+    if (!any_not_finite(values)) continue;
+    const auto first = std::find_if(values.begin(), values.end(),
+                                    [](double value) { return !std::isfinite(value); });
+    unusable("basis function " + std::to_string(first - values.begin() + 1) + " at the age " +
+             std::to_string(ages[j]) +
+             " is not a finite number: the knots are too close together for the range of the "
+             "ages");
+  }
+}
 
 // With t the knots, x an age and B(i,p) the value of degree p at knot index i:
 //   B(i,0) = 1 when t(i) <= x < t(i+1), else 0

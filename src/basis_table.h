@@ -17,6 +17,7 @@ class BasisTable {
   BasisTable(Table<double> values, std::int32_t ntot, std::int32_t ideg)
       : values_(std::move(values)), ntot_(ntot), ideg_(ideg) {}
 
+  std::int32_t ideg() const { return ideg_; }
   std::span<const double> values() const { return values_.span(); }
   double at(std::int32_t i, std::int32_t p, std::int32_t j) const {
     return values_[offset(p, j) + static_cast<std::size_t>(i)];
@@ -45,5 +46,10 @@ BasisTable evaluate_basis(std::int32_t ideg, std::span<const std::int32_t> ages,
 // against which the faster evaluation is checked.
 BasisTable evaluate_basis_everywhere(std::int32_t ideg, std::span<const std::int32_t> ages,
                                      std::span<const double> tvec, const Profile& profile);
+
+// Ends the run with the fault for unusable input when a value that the output file would show
+// (degree `ideg`, the first `nrr` of each age) is not a finite number, naming the first one.
+void require_finite_values(const BasisTable& table, std::span<const std::int32_t> ages,
+                           std::int32_t nrr);
 
 }  // namespace veltrano

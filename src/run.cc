@@ -24,6 +24,7 @@ void run_stages(std::span<const std::string> arguments, RunContext& context) {
   const KnotVector knots = obtain_knots(settings, ages, context);
   const BasisTable table =
       evaluate_basis(settings.ideg, ages.used(), knots.tvec.span(), context.profile);
+  require_finite_values(table, ages.used(), knots.nrr);
   write_output_and_report(settings, ages, knots, table, context);
 }
 
