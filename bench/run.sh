@@ -14,8 +14,8 @@
 #
 # The runs are interleaved (veltrano, memset baseline, populate baseline, then again), after
 # two untimed rounds; before each run the output files are removed and the disks synced,
-# outside the time. Needs cmake, a C++20 compiler, python3, and for the micro-benchmarks
-# Google Benchmark (Debian: libbenchmark-dev).
+# outside the time. Needs cmake, a C++20 compiler, python3, GNU time (/usr/bin/time), and for
+# the micro-benchmarks Google Benchmark (Debian: time libbenchmark-dev).
 set -euo pipefail
 
 here=$(cd "$(dirname "$0")" && pwd)
@@ -40,6 +40,7 @@ fi
 for tool in cmake python3 sha256sum; do
   command -v "$tool" >/dev/null || { echo "run.sh: $tool is not installed" >&2; exit 2; }
 done
+[ -x /usr/bin/time ] || { echo "run.sh: GNU time (/usr/bin/time) is not installed" >&2; exit 2; }
 
 generator=()
 command -v ninja >/dev/null && generator=(-G Ninja)
@@ -60,8 +61,7 @@ results=$work/results.txt
 
 # Interleaved timed runs: python3 interleave.py DIR RUNS JSON OUTPUT -- NAME ARGV... -- NAME ...
 # Each round runs every command once, in turn, with standard input from DIR/answers; the wall
-# time, user and system time and peak memory (maximum resident set size) of each run go to
-# JSON.
+# time and the user and system time of each run go to JSON.
 cat >"$work/interleave.py" <<'EOF'
 import json, os, subprocess, sys, time
 
@@ -91,8 +91,7 @@ def one_run(argv):
         wall = time.perf_counter() - start
     if status != 0:
         sys.exit(f"run.sh: {' '.join(argv)} ended with status {status}")
-    return {"wall": wall, "user": usage.ru_utime, "sys": usage.ru_stime,
-            "peak_kb": usage.ru_maxrss}
+    return {"wall": wall, "user": usage.ru_utime, "sys": usage.ru_stime}
 
 results = {name: [] for name, _ in commands}
 for round_ in range(2 + runs):
@@ -122,7 +121,13 @@ run_case() {
     -- veltrano "$program" "$@" \
     -- memset "$baseline" "$table_bytes" "$output_bytes" baseline.dat memset \
     -- populate "$baseline" "$table_bytes" "$output_bytes" baseline.dat populate
-  echo "$name $table_bytes $sum $work/$name.json" >>"$results"
+  # Peak memory apart from the timed runs, from GNU time: a child of the timing script would
+  # also count the memory of the script it was forked from.
+  local peak peak_memset peak_populate
+  peak=$(cd "$dir" && /usr/bin/time -f %M -o "$work/peak" "$program" "$@" <answers >/dev/null && cat "$work/peak")
+  peak_memset=$(cd "$dir" && /usr/bin/time -f %M -o "$work/peak" "$baseline" "$table_bytes" "$output_bytes" baseline.dat memset && cat "$work/peak")
+  peak_populate=$(cd "$dir" && /usr/bin/time -f %M -o "$work/peak" "$baseline" "$table_bytes" "$output_bytes" baseline.dat populate && cat "$work/peak")
+  echo "$name $table_bytes $sum $work/$name.json $peak $peak_memset $peak_populate" >>"$results"
 }
 
 # Large: 200,000 typed-in ages, cubic, 97 equidistant knots: 99 values a line.
@@ -157,21 +162,21 @@ def spread(values, scale=1e3, digits=1):
             f"[{min(values) * scale:.{digits}f}, {max(values) * scale:.{digits}f}]")
 
 rows = [line.split() for line in open(sys.argv[1])]
-for name, table, _, path in rows:
+for name, table, _, path, *peaks in rows:
     res = json.load(open(path))
     walls = {cmd: [r["wall"] for r in runs] for cmd, runs in res.items()}
     print(f"\n{name} ({len(walls['veltrano'])} rounds), wall time in ms:")
-    for cmd in ("veltrano", "memset", "populate"):
+    for cmd, peak_kb in zip(("veltrano", "memset", "populate"), peaks):
         user = statistics.median(r["user"] for r in res[cmd]) * 1e3
         sys_ = statistics.median(r["sys"] for r in res[cmd]) * 1e3
-        peak = max(r["peak_kb"] for r in res[cmd]) * 1024
+        peak = int(peak_kb) * 1024
         print(f"  {cmd:<9} {spread(walls[cmd]):<26} user {user:6.1f}  sys {sys_:6.1f}  "
               f"peak {peak / 1e6:7.1f} MB ({peak / int(table):.3f} x table)")
     for base in ("memset", "populate"):
         ratios = [a / b for a, b in zip(walls["veltrano"], walls[base])]
         medians = statistics.median(walls["veltrano"]) / statistics.median(walls[base])
         print(f"  veltrano / {base:<9} {spread(ratios, 1, 2):<20} (ratio of medians {medians:.2f})")
-for name, _, digest, _ in rows:
+for name, _, digest, *_ in rows:
     if name == "large":
         print(f"\nsha256 of the large case's veltran_C99.dat: {digest}")
 print("targets: large case at most 1.0 x memset and 1.35 x populate, peak at most 1.05 x table;")
@@ -203,6 +208,7 @@ ratio("list double, padded, knots", "BM_ListPadded_veltrano/2", "BM_ListPadded_s
 ratio("list double, compact, nonzero basis values", "BM_ListCompact_veltrano/1", "BM_ListCompact_snprintf/1")
 ratio("list double, compact, knots", "BM_ListCompact_veltrano/2", "BM_ListCompact_snprintf/2")
 ratio("lines of the large case (append_fixed_record)", "BM_Line_append_fixed_record", "BM_Line_snprintf")
+ratio("lines of the large case (ready zero fields)", "BM_Line_output_lines", "BM_Line_snprintf")
 ratio("lines of the large case (fields one by one)", "BM_Line_direct_fields", "BM_Line_snprintf")
 print("target: f12.8 at least 8x faster than snprintf")
 EOF
