@@ -170,7 +170,9 @@ for name, table, _, path, *peaks in rows:
         user = statistics.median(r["user"] for r in res[cmd]) * 1e3
         sys_ = statistics.median(r["sys"] for r in res[cmd]) * 1e3
         peak = int(peak_kb) * 1024
-        print(f"  {cmd:<9} {spread(walls[cmd]):<26} user {user:6.1f}  sys {sys_:6.1f}  "
+        # The kernel counts user and system time in ticks: shown for long runs only.
+        times = f"user {user:6.1f}  sys {sys_:6.1f}  " if user + sys_ > 100 else ""
+        print(f"  {cmd:<9} {spread(walls[cmd]):<26} {times}"
               f"peak {peak / 1e6:7.1f} MB ({peak / int(table):.3f} x table)")
     for base in ("memset", "populate"):
         ratios = [a / b for a, b in zip(walls["veltrano"], walls[base])]
