@@ -3,7 +3,6 @@
 // overflows over the range of the ages, or knots below the smallest normal double.
 #include <gtest/gtest.h>
 
-#include <cmath>
 #include <cstdint>
 #include <limits>
 #include <string>
@@ -32,40 +31,29 @@ TEST_P(NonFiniteBasis, KnotsTooCloseTogetherAreAFaultBeforeTheOutputFile) {
   struct Case {
     const char* what;
     const char* knots;
-    std::initializer_list<int> ages;
+    int first_age;
+    int last_age;
     bool linux_fault;
     bool windows_fault;
     const char* first;  // the first value that is not finite
   };
   const Case cases[] = {
       // 2e9 / 1e-305 overflows to infinity, and infinity times the zero of degree 0 is NaN.
-      {"a span of 1e-305 under ages up to 2e9",
-       "0\n1e-305\n3e9\n",
-       {0, 2000000000},
-       true,
-       true,
+      {"a span of 1e-305 under ages up to 2e9", "0\n1e-305\n3e9\n", 0, 2000000000, true, true,
        "basis function 1 at the age 2000000000"},
       // 2e9 / 1.1e-299 lies just above the largest double.
-      {"a span of 1.1e-299 under ages up to 2e9",
-       "0\n1.1e-299\n3e9\n",
-       {0, 2000000000},
-       true,
-       true,
+      {"a span of 1.1e-299 under ages up to 2e9", "0\n1.1e-299\n3e9\n", 0, 2000000000, true, true,
        "basis function 1 at the age 2000000000"},
       // A subnormal span: its quotient overflows where results below the smallest normal
       // double are flushed to zero; where such operands also read as zero, the span has no
       // length and its terms are dropped.
-      {"a subnormal knot",
-       "0\n4.9e-324\n20\n",
-       {0, 10},
-       true,
-       false,
+      {"a subnormal knot", "0\n4.9e-324\n20\n", 0, 10, true, false,
        "basis function 1 at the age 0"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     TempDir dir;
-    dir.write("ages.dat", ages_dat(c.ages));
+    dir.write("ages.dat", ages_dat({c.first_age, c.last_age}));
     dir.write("knots", c.knots);
     const RunResult result = run_in(dir, profile(), {"-d1"});
     if (windows() ? c.windows_fault : c.linux_fault) {
