@@ -1,22 +1,30 @@
 // The floor under any run of veltrano on a given case: what no way of writing the program can
-// avoid. It allocates one block the size of the basis table and writes every byte of it once
-// (which pays for the page faults and for touching the memory), then writes as many bytes as
-// the output file holds, in blocks from one prepared buffer, to a file in the current
-// directory, and closes that file.
+// avoid. It allocates one block the size of the basis table and has its pages backed by
+// memory, then writes as many bytes as the output file holds, in blocks from one prepared
+// buffer, to a file in the current directory, and closes that file.
 //
-//   veltrano_baseline TABLE_BYTES OUTPUT_BYTES FILE [huge]
+//   veltrano_baseline TABLE_BYTES OUTPUT_BYTES FILE [memset|populate|huge]
 //
-// With "huge" the block is asked to be backed by transparent huge pages, as the program could
-// ask for its table.
+// How the block gets its memory:
+//   memset    (the default) every byte written once: one page fault per page at first touch
+//   populate  all pages faulted in by one madvise(MADV_POPULATE_WRITE) call (Linux 5.14 and
+//             later), which is how the program fills its table in where the system offers it
+//   huge      as memset, with the block asked to be backed by transparent huge pages
 #include <sys/mman.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <string>
 #include <vector>
+
+#ifndef MADV_POPULATE_WRITE
+#define MADV_POPULATE_WRITE 23
+#endif
 
 namespace {
 
@@ -36,17 +44,18 @@ std::size_t parse_size(const char* text) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc != 4 && argc != 5) {
-    std::fprintf(stderr, "usage: veltrano_baseline TABLE_BYTES OUTPUT_BYTES FILE [huge]\n");
+  const std::string mode = argc == 5 ? argv[4] : "memset";
+  if ((argc != 4 && argc != 5) || (mode != "memset" && mode != "populate" && mode != "huge")) {
+    std::fprintf(stderr,
+                 "usage: veltrano_baseline TABLE_BYTES OUTPUT_BYTES FILE [memset|populate|huge]\n");
     return 2;
   }
   const std::size_t table_bytes = parse_size(argv[1]);
   const std::size_t output_bytes = parse_size(argv[2]);
-  const bool huge = argc == 5 && std::string(argv[4]) == "huge";
 
-  // Like the table: one block from the allocator, every byte written.
+  // Like the table: one block from the allocator.
   void* raw = nullptr;
-  if (huge) {
+  if (mode == "huge") {
     if (posix_memalign(&raw, std::size_t{2} << 20, table_bytes == 0 ? 1 : table_bytes) != 0) {
       raw = nullptr;
     }
@@ -59,7 +68,20 @@ int main(int argc, char** argv) {
     return 1;
   }
   auto* table = static_cast<unsigned char*>(raw);
-  std::memset(table, 0, table_bytes);
+  if (mode == "populate") {
+    // The whole pages of the block; a large block from the allocator is fresh pages of its own.
+    const auto page = static_cast<std::uintptr_t>(sysconf(_SC_PAGESIZE));
+    const auto begin = (reinterpret_cast<std::uintptr_t>(table) + page - 1) / page * page;
+    const auto end = (reinterpret_cast<std::uintptr_t>(table) + table_bytes) / page * page;
+    if (begin < end &&
+        madvise(reinterpret_cast<void*>(begin), end - begin, MADV_POPULATE_WRITE) != 0) {
+      std::fprintf(stderr, "veltrano_baseline: madvise(MADV_POPULATE_WRITE): %s\n",
+                   std::strerror(errno));
+      return 2;
+    }
+  } else {
+    std::memset(table, 0, table_bytes);
+  }
   // Keep the fill from being optimised away.
   asm volatile("" : : "r"(table) : "memory");
 

@@ -1,18 +1,21 @@
 #!/usr/bin/env bash
-# Times whole runs of veltrano on three cases, each next to the baseline program that only
-# allocates and touches a block the size of the case's basis table and writes as many bytes as
-# its output file holds; then runs the micro-benchmarks of the number formats.
+# Times whole runs of veltrano on three cases, each next to two baseline programs that only
+# allocate a block the size of the case's basis table, back it with memory (one writes every
+# byte, the other faults the pages in with one madvise call) and write as many bytes as its
+# output file holds; then runs the micro-benchmarks of the number formats.
 #
 #   bench/run.sh [--runs N] [--source DIR] [--build DIR] [--no-micro]
 #
-#   --runs N     timed runs of the large case (default 10; the small cases take more)
+#   --runs N     timed rounds of the large case (default 10; the small cases take more)
 #   --source DIR measure the program of another copy of the project (default: this one)
 #   --build DIR  the build directory (default: build/bench, or build/bench-source with
 #                --source)
 #   --no-micro   skip the micro-benchmarks
 #
-# Needs cmake, a C++20 compiler, hyperfine, GNU time (/usr/bin/time), python3, and for the
-# micro-benchmarks Google Benchmark (Debian: hyperfine time libbenchmark-dev).
+# The runs are interleaved (veltrano, memset baseline, populate baseline, then again), after
+# two untimed rounds; before each run the output files are removed and the disks synced,
+# outside the time. Needs cmake, a C++20 compiler, python3, GNU time (/usr/bin/time), and for
+# the micro-benchmarks Google Benchmark (Debian: time libbenchmark-dev).
 set -euo pipefail
 
 here=$(cd "$(dirname "$0")" && pwd)
@@ -27,14 +30,14 @@ while [ $# -gt 0 ]; do
     --source) source_dir=$(cd "$2" && pwd); shift 2 ;;
     --build) build_dir=$2; shift 2 ;;
     --no-micro) micro=0; shift ;;
-    -h|--help) sed -n '2,15p' "$0" | sed 's/^# \{0,1\}//'; exit 0 ;;
+    -h|--help) sed -n '2,19p' "$0" | sed 's/^# \{0,1\}//'; exit 0 ;;
     *) echo "run.sh: unknown argument: $1" >&2; exit 2 ;;
   esac
 done
 if [ -z "$build_dir" ]; then
   if [ "$source_dir" = "$repo" ]; then build_dir=$repo/build/bench; else build_dir=$repo/build/bench-source; fi
 fi
-for tool in cmake hyperfine python3 sha256sum; do
+for tool in cmake python3 sha256sum; do
   command -v "$tool" >/dev/null || { echo "run.sh: $tool is not installed" >&2; exit 2; }
 done
 [ -x /usr/bin/time ] || { echo "run.sh: GNU time (/usr/bin/time) is not installed" >&2; exit 2; }
@@ -56,6 +59,49 @@ trap 'rm -rf "$work"' EXIT
 results=$work/results.txt
 : >"$results"
 
+# Interleaved timed runs: python3 interleave.py DIR RUNS JSON OUTPUT -- NAME ARGV... -- NAME ...
+# Each round runs every command once, in turn, with standard input from DIR/answers; the wall
+# time and the user and system time of each run go to JSON.
+cat >"$work/interleave.py" <<'EOF'
+import json, os, subprocess, sys, time
+
+directory, runs, out_path, output = sys.argv[1], int(sys.argv[2]), sys.argv[3], sys.argv[4]
+commands, current = [], None
+for arg in sys.argv[5:]:
+    if arg == "--":
+        current = None
+    elif current is None:
+        current = (arg, [])
+        commands.append(current)
+    else:
+        current[1].append(arg)
+
+def one_run(argv):
+    for name in (output, "baseline.dat"):
+        try:
+            os.unlink(os.path.join(directory, name))
+        except FileNotFoundError:
+            pass
+    os.sync()
+    with open(os.path.join(directory, "answers"), "rb") as answers:
+        start = time.perf_counter()
+        child = subprocess.Popen(argv, cwd=directory, stdin=answers,
+                                 stdout=subprocess.DEVNULL)
+        _, status, usage = os.wait4(child.pid, 0)
+        wall = time.perf_counter() - start
+    if status != 0:
+        sys.exit(f"run.sh: {' '.join(argv)} ended with status {status}")
+    return {"wall": wall, "user": usage.ru_utime, "sys": usage.ru_stime}
+
+results = {name: [] for name, _ in commands}
+for round_ in range(2 + runs):
+    for name, argv in commands:
+        measured = one_run(argv)
+        if round_ >= 2:
+            results[name].append(measured)
+json.dump(results, open(out_path, "w"))
+EOF
+
 # case NAME RUNS IDEG NTOT NAGES OUTPUT ARGS...: the case's files are in $work/NAME, answers
 # to the prompts in its file "answers".
 run_case() {
@@ -70,18 +116,18 @@ run_case() {
   local sum
   sum=$(sha256sum "$dir/$output" | cut -d' ' -f1)
   echo "== case $name: veltrano $* ($nages ages, table $table_bytes bytes, output $output_bytes bytes)"
-  # A case without prompts runs without a shell, which matters for runs of a few milliseconds.
-  local shell=(-N) input=
-  if [ -s "$dir/answers" ]; then shell=(); input=" <answers"; fi
-  (cd "$dir" && hyperfine --style basic "${shell[@]}" --warmup 2 --runs "$case_runs" \
-    --prepare sync --export-json "$work/$name.json" \
-    -n veltrano "$program $*$input" \
-    -n baseline "$baseline $table_bytes $output_bytes baseline.dat" |
-    grep -E '^(Benchmark|  Time|  Range)')
-  local peak peak_base
+  echo "   $case_runs interleaved rounds of veltrano, memset baseline, populate baseline"
+  python3 "$work/interleave.py" "$dir" "$case_runs" "$work/$name.json" "$output" \
+    -- veltrano "$program" "$@" \
+    -- memset "$baseline" "$table_bytes" "$output_bytes" baseline.dat memset \
+    -- populate "$baseline" "$table_bytes" "$output_bytes" baseline.dat populate
+  # Peak memory apart from the timed runs, from GNU time: a child of the timing script would
+  # also count the memory of the script it was forked from.
+  local peak peak_memset peak_populate
   peak=$(cd "$dir" && /usr/bin/time -f %M -o "$work/peak" "$program" "$@" <answers >/dev/null && cat "$work/peak")
-  peak_base=$(cd "$dir" && /usr/bin/time -f %M -o "$work/peak" "$baseline" "$table_bytes" "$output_bytes" baseline.dat && cat "$work/peak")
-  echo "$name $table_bytes $peak $peak_base $sum $work/$name.json" >>"$results"
+  peak_memset=$(cd "$dir" && /usr/bin/time -f %M -o "$work/peak" "$baseline" "$table_bytes" "$output_bytes" baseline.dat memset && cat "$work/peak")
+  peak_populate=$(cd "$dir" && /usr/bin/time -f %M -o "$work/peak" "$baseline" "$table_bytes" "$output_bytes" baseline.dat populate && cat "$work/peak")
+  echo "$name $table_bytes $sum $work/$name.json $peak $peak_memset $peak_populate" >>"$results"
 }
 
 # Large: 200,000 typed-in ages, cubic, 97 equidistant knots: 99 values a line.
@@ -105,23 +151,38 @@ awk 'BEGIN { for (i = 1; i <= 101; i++) printf "%d %d\n", i, 19 + i }' >"$work/m
 run_case many-knots $((runs * 5)) 1 101 101 veltran_L99.dat -d1 -eq99
 
 echo
-echo "== summary (median of each; peak = maximum resident set size)"
+echo
+echo "== summary: medians of the interleaved runs, [min, max] beside them; ratio = median of"
+echo "   the ratios within a round, [min, max]; peak = maximum resident set size"
 python3 - "$results" <<'EOF'
-import json, sys
+import json, statistics, sys
+
+def spread(values, scale=1e3, digits=1):
+    return (f"{statistics.median(values) * scale:.{digits}f} "
+            f"[{min(values) * scale:.{digits}f}, {max(values) * scale:.{digits}f}]")
+
 rows = [line.split() for line in open(sys.argv[1])]
-print(f"{'case':<11} {'veltrano':>10} {'baseline':>10} {'ratio':>6}  {'peak MB':>8} "
-      f"{'base MB':>8} {'table MB':>8} {'peak/table':>10}")
-for name, table, peak, peak_base, _, path in rows:
-    res = {r["command"]: r for r in json.load(open(path))["results"]}
-    prog, base = res["veltrano"]["median"], res["baseline"]["median"]
-    table_mb = int(table) / 1e6
-    print(f"{name:<11} {prog * 1e3:8.1f}ms {base * 1e3:8.1f}ms {prog / base:6.2f}  "
-          f"{int(peak) * 1024 / 1e6:8.1f} {int(peak_base) * 1024 / 1e6:8.1f} {table_mb:8.1f} "
-          f"{int(peak) * 1024 / int(table):10.3f}")
-for name, _, _, _, digest, _ in rows:
+for name, table, _, path, *peaks in rows:
+    res = json.load(open(path))
+    walls = {cmd: [r["wall"] for r in runs] for cmd, runs in res.items()}
+    print(f"\n{name} ({len(walls['veltrano'])} rounds), wall time in ms:")
+    for cmd, peak_kb in zip(("veltrano", "memset", "populate"), peaks):
+        user = statistics.median(r["user"] for r in res[cmd]) * 1e3
+        sys_ = statistics.median(r["sys"] for r in res[cmd]) * 1e3
+        peak = int(peak_kb) * 1024
+        # The kernel counts user and system time in ticks: shown for long runs only.
+        times = f"user {user:6.1f}  sys {sys_:6.1f}  " if user + sys_ > 100 else ""
+        print(f"  {cmd:<9} {spread(walls[cmd]):<26} {times}"
+              f"peak {peak / 1e6:7.1f} MB ({peak / int(table):.3f} x table)")
+    for base in ("memset", "populate"):
+        ratios = [a / b for a, b in zip(walls["veltrano"], walls[base])]
+        medians = statistics.median(walls["veltrano"]) / statistics.median(walls[base])
+        print(f"  veltrano / {base:<9} {spread(ratios, 1, 2):<20} (ratio of medians {medians:.2f})")
+for name, _, digest, *_ in rows:
     if name == "large":
         print(f"\nsha256 of the large case's veltran_C99.dat: {digest}")
-print("targets: large case ratio <= 1.5; its peak/table <= 1.05")
+print("targets: large case at most 1.0 x memset and 1.35 x populate, peak at most 1.05 x table;")
+print("         typical and many-knots at most 1.3 x memset")
 EOF
 
 if [ "$micro" = 1 ]; then
@@ -149,6 +210,7 @@ ratio("list double, padded, knots", "BM_ListPadded_veltrano/2", "BM_ListPadded_s
 ratio("list double, compact, nonzero basis values", "BM_ListCompact_veltrano/1", "BM_ListCompact_snprintf/1")
 ratio("list double, compact, knots", "BM_ListCompact_veltrano/2", "BM_ListCompact_snprintf/2")
 ratio("lines of the large case (append_fixed_record)", "BM_Line_append_fixed_record", "BM_Line_snprintf")
+ratio("lines of the large case (ready zero fields)", "BM_Line_output_lines", "BM_Line_snprintf")
 ratio("lines of the large case (fields one by one)", "BM_Line_direct_fields", "BM_Line_snprintf")
 print("target: f12.8 at least 8x faster than snprintf")
 EOF

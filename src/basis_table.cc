@@ -1,12 +1,14 @@
 #include "basis_table.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <cstddef>
 #include <limits>
 #include <string>
 #include <vector>
 
+#include "platform.h"
 #include "run_end.h"
 
 namespace veltrano {
@@ -29,7 +31,10 @@ Table<double> allocate_table(std::int32_t ideg, std::size_t nages, std::size_t n
     throw Fault(FaultKind::kOutOfMemory,
                 "out of memory for the basis table (" + std::to_string(count) + " elements)");
   }
-  return Table<double>::allocate(static_cast<std::size_t>(count), "the basis table");
+  Table<double> table = Table<double>::allocate(static_cast<std::size_t>(count), "the basis table");
+  // The evaluation touches every page of the table; fault them in at once.
+  prefault(table.data(), table.size() * sizeof(double));
+  return table;
 }
 
 // The knot tests and spans of one degree p, which do not depend on the age.
@@ -57,7 +62,7 @@ struct DegreeSpans {
 // left it; above it, where x < t(i) makes the first quotient negative and the second positive,
 // B(i,p) is -0 exactly when its first term is taken on a +0 of degree p - 1 and any second term
 // adds a -0. Only the values around the interval then need the arithmetic.
-bool knots_allow_window(std::span<const double> t, std::int32_t ideg) {
+bool knots_allow_local_spans(std::span<const double> t, std::int32_t ideg) {
   constexpr double kLargestKnot = 0x1p60;     // with ages below 2^31: differences below 2^61
   constexpr double kSmallestSpan = 0x1p-900;  // so every quotient stays below 2^961
   for (std::size_t i = 0; i < t.size(); ++i) {
@@ -130,14 +135,16 @@ void evaluate_everywhere(std::span<const double> t, std::size_t ideg,
 }
 
 // The same table, with the arithmetic only around the interval of each age.
-void evaluate_windows(std::span<const double> t, std::size_t ideg,
-                      std::span<const std::int32_t> ages, double* mm) {
+LocalSpans evaluate_local_spans(std::span<const double> t, std::size_t ideg,
+                                std::span<const std::int32_t> ages, double* mm) {
   const std::size_t ntot = t.size();
   const std::size_t age_stride = ntot * (ideg + 1);
-  std::vector<std::ptrdiff_t> interval(ages.size());
+  LocalSpans local;
+  local.interval.resize(ages.size());
   for (std::size_t j = 0; j < ages.size(); ++j) {
-    interval[j] = interval_of(t, ages[j]);
-    const std::ptrdiff_t k = interval[j];
+    // At most ntot - 1, which is a 32-bit count.
+    local.interval[j] = static_cast<std::int32_t>(interval_of(t, ages[j]));
+    const std::ptrdiff_t k = local.interval[j];
     if (k >= 0 && static_cast<std::size_t>(k) + 1 < ntot)
       mm[j * age_stride + static_cast<std::size_t>(k)] = 1.0;
   }
@@ -152,7 +159,7 @@ void evaluate_windows(std::span<const double> t, std::size_t ideg,
     const auto count = static_cast<std::ptrdiff_t>(spans.left.size());
     for (std::size_t j = 0; j < ages.size(); ++j) {
       double* row = mm + j * age_stride + p * ntot;
-      const std::ptrdiff_t k = interval[j];
+      const std::ptrdiff_t k = local.interval[j];
       const auto first =
           static_cast<std::size_t>(std::max<std::ptrdiff_t>(0, k - static_cast<std::ptrdiff_t>(p)));
       const auto last = static_cast<std::size_t>(std::clamp<std::ptrdiff_t>(k + 1, 0, count));
@@ -162,9 +169,44 @@ void evaluate_windows(std::span<const double> t, std::size_t ideg,
       }
     }
   }
+  local.negative_above = std::move(negative);
+  return local;
+}
+
+// True when one of `values` is an infinity or not a number. Branch-free, so that the run of an
+// age is looked at in one sweep: the exponent bits of such a value are all ones, and adding
+// one unit of the exponent's lowest bit carries into the sign bit exactly then.
+bool any_not_finite(std::span<const double> values) {
+  constexpr std::uint64_t kExponent = std::uint64_t{0x7ff} << 52;
+  constexpr std::uint64_t kExponentUnit = std::uint64_t{1} << 52;
+  std::uint64_t carries = 0;
+  for (const double value : values) {
+    carries |= (std::bit_cast<std::uint64_t>(value) & kExponent) + kExponentUnit;
+  }
+  return (carries >> 63) != 0;
 }
 
 }  // namespace
+
+void require_finite_values(const BasisTable& table, std::span<const std::int32_t> ages,
+                           std::int32_t nrr) {
+  for (std::size_t j = 0; j < ages.size(); ++j) {
+    // Outside the values worked out there are only zeros.
+    const KnotRange range = table.worked_out(static_cast<std::int32_t>(j));
+    const std::int32_t last = std::min(range.last, nrr);
+    if (range.first >= last) continue;
+    const auto values = table.run(table.ideg(), static_cast<std::int32_t>(j), nrr)
+                            .subspan(static_cast<std::size_t>(range.first),
+                                     static_cast<std::size_t>(last - range.first));
+    if (!any_not_finite(values)) continue;
+    const auto first = std::find_if(values.begin(), values.end(),
+                                    [](double value) { return !std::isfinite(value); });
+    unusable("basis function " + std::to_string(range.first + (first - values.begin()) + 1) +
+             " at the age " + std::to_string(ages[j]) +
+             " is not a finite number: the knots are too close together for the range of the "
+             "ages");
+  }
+}
 
 // With t the knots, x an age and B(i,p) the value of degree p at knot index i:
 //   B(i,0) = 1 when t(i) <= x < t(i+1), else 0
@@ -181,10 +223,13 @@ BasisTable evaluate_basis_everywhere(std::int32_t ideg, std::span<const std::int
 
 BasisTable evaluate_basis(std::int32_t ideg, std::span<const std::int32_t> ages,
                           std::span<const double> tvec, const Profile& profile) {
-  if (!knots_allow_window(tvec, ideg)) return evaluate_basis_everywhere(ideg, ages, tvec, profile);
+  if (!knots_allow_local_spans(tvec, ideg))
+    return evaluate_basis_everywhere(ideg, ages, tvec, profile);
   Table<double> values = allocate_table(ideg, ages.size(), tvec.size(), profile);
-  evaluate_windows(tvec, static_cast<std::size_t>(ideg), ages, values.data());
-  return BasisTable(std::move(values), static_cast<std::int32_t>(tvec.size()), ideg);
+  LocalSpans spans =
+      evaluate_local_spans(tvec, static_cast<std::size_t>(ideg), ages, values.data());
+  return BasisTable(std::move(values), static_cast<std::int32_t>(tvec.size()), ideg,
+                    std::move(spans));
 }
 
 }  // namespace veltrano

@@ -167,19 +167,21 @@ std::optional<std::uint64_t> scaled_exactly(double magnitude, int decimals) {
   return quotient;
 }
 
-// The fixed form of `value` with `decimals` decimals, a minus sign in front of a negative
-// value (a negative zero included), built from the exact scaled integer at the end of `digits`;
-// nothing where that integer is not at hand.
-std::optional<std::string_view> exact_fixed_form(double value, int decimals, char (&digits)[32]) {
-  const auto scaled = scaled_exactly(std::fabs(value), decimals);
-  if (!scaled) return std::nullopt;
+// The digits before and after the point of a scaled integer with `decimals` decimals.
+std::pair<std::uint32_t, std::uint32_t> split_scaled(std::uint64_t scaled, int decimals) {
   // Eight decimals, those of the output file, divide by a constant: a multiplication.
   const auto split = [&](std::uint64_t power) {
-    return std::pair{static_cast<std::uint32_t>(*scaled / power),
-                     static_cast<std::uint32_t>(*scaled % power)};
+    return std::pair{static_cast<std::uint32_t>(scaled / power),
+                     static_cast<std::uint32_t>(scaled % power)};
   };
-  auto [whole, fraction] = decimals == 8 ? split(100000000) : split(kPowersOfTen[decimals]);
-  char* begin = digits + sizeof digits;
+  return decimals == 8 ? split(100000000) : split(kPowersOfTen[decimals]);
+}
+
+// Writes the fixed form of a scaled integer backwards, ending just before `end`: its digits, the
+// point and its decimals, with a minus sign in front when `minus`. Returns the first character.
+char* write_scaled_backwards(char* end, std::uint64_t scaled, int decimals, bool minus) {
+  auto [whole, fraction] = split_scaled(scaled, decimals);
+  char* begin = end;
   int left = decimals;
   for (; left >= 2; left -= 2, fraction /= 100) {
     begin -= 2;
@@ -191,8 +193,43 @@ std::optional<std::string_view> exact_fixed_form(double value, int decimals, cha
     *--begin = static_cast<char>('0' + whole % 10);
     whole /= 10;
   } while (whole != 0);
-  if (std::signbit(value)) *--begin = '-';
-  return std::string_view(begin, static_cast<std::size_t>(digits + sizeof digits - begin));
+  if (minus) *--begin = '-';
+  return begin;
+}
+
+// The number of characters of that fixed form.
+std::size_t scaled_length(std::uint64_t scaled, int decimals, bool minus) {
+  std::uint32_t whole = split_scaled(scaled, decimals).first;
+  std::size_t length = (minus ? 1 : 0) + 2 + static_cast<std::size_t>(decimals);
+  for (; whole >= 10; whole /= 10)
+    ++length;
+  return length;
+}
+
+// The fixed form of `value` with `decimals` decimals, a minus sign in front of a negative
+// value (a negative zero included), built from the exact scaled integer at the end of `digits`;
+// nothing where that integer is not at hand.
+std::optional<std::string_view> exact_fixed_form(double value, int decimals, char (&digits)[32]) {
+  const auto scaled = scaled_exactly(std::fabs(value), decimals);
+  if (!scaled) return std::nullopt;
+  char* end = digits + sizeof digits;
+  const char* begin = write_scaled_backwards(end, *scaled, decimals, std::signbit(value));
+  return std::string_view(begin, static_cast<std::size_t>(end - begin));
+}
+
+// A field whose scaled integer is at hand and whose fixed form fits with its leading zero,
+// written straight into the field, right-justified. False, with nothing written, otherwise.
+bool write_exact_field(char* out, double value, std::size_t columns, int decimals,
+                       bool signed_zero) {
+  const auto scaled = scaled_exactly(std::fabs(value), decimals);
+  if (!scaled) return false;
+  // A negative value that shows only zeros keeps its minus sign only when `signed_zero`.
+  const bool minus = std::signbit(value) && (*scaled != 0 || signed_zero);
+  const std::size_t length = scaled_length(*scaled, decimals, minus);
+  if (length > columns) return false;
+  fill(out, columns - length, ' ');
+  write_scaled_backwards(out + columns, *scaled, decimals, minus);
+  return true;
 }
 
 // The same form by conversion, for any value and number of decimals, written into
@@ -266,6 +303,7 @@ char* write_decimal_field(char* out, double value, int width, int decimals, bool
     if (word.size() > columns) return fill(out, columns, '*');
     return right_justify(out, word, columns);
   }
+  if (write_exact_field(out, value, columns, decimals, signed_zero)) return out + columns;
   char digits[32];
   if (const auto fixed = exact_fixed_form(value, decimals, digits)) {
     return lay_out_fixed(out, *fixed, columns, signed_zero);

@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "output_lines.h"
 #include "platform.h"
 
 namespace veltrano {
@@ -35,14 +36,13 @@ std::string line_layout(std::int32_t nrr) {
 
 void write_output_file(const std::string& name, const AgeList& ages, const KnotVector& knots,
                        std::int32_t ideg, const BasisTable& table, RunContext& context) {
-  const RecordLayout layout = RecordLayout::of(line_layout(knots.nrr));
+  // Everything that the lines need is at hand before the file is created or truncated.
+  const OutputLines lines(RecordLayout::of(line_layout(knots.nrr)), knots.nrr, table,
+                          context.profile.signed_negative_zero, context.profile.line_end);
   OutputFile file(context.directory / name, name);
-  const bool signed_zero = context.profile.signed_negative_zero;
-  const std::string_view line_end = context.profile.line_end;
   for (std::int32_t j = 0; j < ages.nages; ++j) {
-    const Item items[] = {Item(table.run(ideg, j, knots.nrr)),
-                          Item(ages.iiage[static_cast<std::size_t>(j)])};
-    append_fixed_record(file.buffer(), layout, items, signed_zero, line_end);
+    lines.append(file.buffer(), table.run(ideg, j, knots.nrr), table.worked_out(j),
+                 ages.iiage[static_cast<std::size_t>(j)]);
     file.write_if_full();
   }
   file.close();

@@ -167,3 +167,35 @@ FloatEnvironment::~FloatEnvironment() = default;
 #endif
 
 }  // namespace veltrano
+
+#include <cstdint>
+
+#if defined(__linux__)
+#include <sys/mman.h>
+#include <unistd.h>
+#endif
+
+namespace veltrano {
+
+#if defined(__linux__)
+void prefault(void* data, std::size_t bytes) {
+#ifndef MADV_POPULATE_WRITE
+  constexpr int MADV_POPULATE_WRITE = 23;  // Linux 5.14; older headers lack it
+#endif
+  const long page_size = sysconf(_SC_PAGESIZE);
+  if (page_size <= 0 || data == nullptr) return;
+  const auto page = static_cast<std::uintptr_t>(page_size);
+  // Whole pages inside the block: the call takes page-aligned ranges only.
+  const auto begin = (reinterpret_cast<std::uintptr_t>(data) + page - 1) / page * page;
+  const auto end = (reinterpret_cast<std::uintptr_t>(data) + bytes) / page * page;
+  if (begin >= end) return;
+  // Refused by kernels before 5.14 (EINVAL): the pages then come at first touch.
+  const int saved_errno = errno;
+  madvise(reinterpret_cast<void*>(begin), end - begin, MADV_POPULATE_WRITE);
+  errno = saved_errno;
+}
+#else
+void prefault(void*, std::size_t) {}
+#endif
+
+}  // namespace veltrano

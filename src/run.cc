@@ -23,6 +23,7 @@ void run_stages(std::span<const std::string> arguments, RunContext& context) {
   const AgeList ages = obtain_ages(settings, context);
   const KnotVector knots = obtain_knots(settings, ideg, ages, context);
   const BasisTable table = evaluate_basis(ideg, ages.used(), knots.tvec.span(), context.profile);
+  require_finite_values(table, ages.used(), knots.nrr);
   write_output_and_report(ideg, ages, knots, table, context);
 }
 

@@ -12,12 +12,14 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <memory>
 #include <span>
 #include <string>
 #include <vector>
 
 #include "basis_table.h"
 #include "number_format.h"
+#include "output_lines.h"
 #include "profile.h"
 #include "record_items.h"
 #include "record_layout.h"
@@ -45,7 +47,8 @@ std::vector<double> equidistant_tvec(int ideg, int nknots, std::int32_t first, s
 struct Lines {
   int nrr = 0;
   std::vector<std::int32_t> ages;
-  std::vector<double> values;  // nrr per age, in line order
+  std::vector<double> values;                   // nrr per age, in line order
+  std::unique_ptr<veltrano::BasisTable> table;  // the table they come from
 };
 
 // The written values of a cubic run on 97 equidistant knots over the ages 0 to 199999, at
@@ -57,11 +60,11 @@ const Lines& large_case_lines() {
     const std::vector<double> tvec = equidistant_tvec(ideg, 97, 0, 199999);
     for (std::int32_t age = 0; age <= 199999; age += 97)
       l.ages.push_back(age);
-    const veltrano::BasisTable table =
-        veltrano::evaluate_basis(ideg, l.ages, tvec, veltrano::linux_profile());
+    l.table = std::make_unique<veltrano::BasisTable>(
+        veltrano::evaluate_basis(ideg, l.ages, tvec, veltrano::linux_profile()));
     l.nrr = static_cast<int>(tvec.size()) - ideg - 1;
     for (std::size_t j = 0; j < l.ages.size(); ++j) {
-      const auto run = table.run(ideg, static_cast<std::int32_t>(j), l.nrr);
+      const auto run = l.table->run(ideg, static_cast<std::int32_t>(j), l.nrr);
       l.values.insert(l.values.end(), run.begin(), run.end());
     }
     return l;
@@ -199,6 +202,30 @@ void BM_Line_append_fixed_record(benchmark::State& state) {
   state.SetBytesProcessed(static_cast<std::int64_t>(bytes));
 }
 
+// The program's own way: each line from a ready line of zero fields, only the values worked
+// out around the age's interval formatted.
+void BM_Line_output_lines(benchmark::State& state) {
+  const Lines& l = large_case_lines();
+  const veltrano::OutputLines lines(
+      veltrano::RecordLayout::of("(" + std::to_string(l.nrr) + "f12.8,i8)"), l.nrr, *l.table, false,
+      "\n");
+  std::string out;
+  out.reserve(std::size_t{1} << 21);
+  std::size_t bytes = 0;
+  for (auto _ : state) {
+    for (std::size_t j = 0; j < l.ages.size(); ++j) {
+      const auto index = static_cast<std::int32_t>(j);
+      lines.append(out, l.table->run(l.table->ideg(), index, l.nrr), l.table->worked_out(index),
+                   l.ages[j]);
+    }
+    bytes += out.size();
+    benchmark::DoNotOptimize(out.data());
+    out.clear();
+  }
+  state.SetItemsProcessed(state.iterations() * static_cast<std::int64_t>(l.ages.size()));
+  state.SetBytesProcessed(static_cast<std::int64_t>(bytes));
+}
+
 void BM_Line_direct_fields(benchmark::State& state) {
   const Lines& l = large_case_lines();
   std::vector<char> buffer(l.ages.size() * (12 * static_cast<std::size_t>(l.nrr) + 9));
@@ -284,6 +311,7 @@ BENCHMARK(BM_ListPadded_snprintf)->Arg(1)->Arg(2);
 BENCHMARK(BM_ListCompact_veltrano)->Arg(1)->Arg(2);
 BENCHMARK(BM_ListCompact_snprintf)->Arg(1)->Arg(2);
 BENCHMARK(BM_Line_append_fixed_record)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Line_output_lines)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Line_direct_fields)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Line_snprintf)->Unit(benchmark::kMillisecond);
 

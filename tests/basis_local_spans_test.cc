@@ -67,7 +67,27 @@ void expect_same_tables(const Case& c, const Profile& profile) {
   }
 }
 
-TEST(BasisWindows, MatchThePlainRecursionBitForBit) {
+// What the table says of the values of degree `ideg` outside the range it worked out: +0
+// below it, and from its end on the zero of negative_zero_above().
+void expect_zeros_outside_the_range(const Case& c, const Profile& profile) {
+  const BasisTable table = evaluate_basis(c.ideg, c.ages, c.tvec, profile);
+  const auto ntot = static_cast<std::int32_t>(c.tvec.size());
+  for (std::int32_t j = 0; j < static_cast<std::int32_t>(c.ages.size()); ++j) {
+    const KnotRange range = table.worked_out(j);
+    ASSERT_LE(0, range.first);
+    ASSERT_LE(range.last, ntot);
+    for (std::int32_t i = 0; i < ntot; ++i) {
+      if (i >= range.first && i < range.last) continue;
+      const double zero = i >= range.last && table.negative_zero_above(i) ? -0.0 : 0.0;
+      ASSERT_EQ(std::bit_cast<std::uint64_t>(table.at(i, c.ideg, j)),
+                std::bit_cast<std::uint64_t>(zero))
+          << "knot index " << i << " at age " << c.ages[static_cast<std::size_t>(j)] << ", range "
+          << range.first << " to " << range.last;
+    }
+  }
+}
+
+TEST(BasisLocalSpans, MatchThePlainRecursionBitForBit) {
   std::mt19937_64 random(20261221);
   for (const Profile* profile : {&linux_profile(), &windows_profile()}) {
     const FloatEnvironment environment(profile->tiny_operands_as_zero);
@@ -76,9 +96,18 @@ TEST(BasisWindows, MatchThePlainRecursionBitForBit) {
   }
 }
 
+TEST(BasisLocalSpans, ZerosOutsideTheRangeWorkedOut) {
+  std::mt19937_64 random(20270104);
+  for (const Profile* profile : {&linux_profile(), &windows_profile()}) {
+    const FloatEnvironment environment(profile->tiny_operands_as_zero);
+    for (int n = 0; n < 2000; ++n)
+      expect_zeros_outside_the_range(random_case(random), *profile);
+  }
+}
+
 // Knots out of order, or so close together that a quotient could overflow, take the plain
 // recursion; the result is the same table either way.
-TEST(BasisWindows, KnotsOutsideTheirAssumptions) {
+TEST(BasisLocalSpans, KnotsOutsideTheirAssumptions) {
   const std::vector<Case> cases = {
       {2, {0, 5, 15, 25}, {0, 0, 0, 30, 10, 20, 20, 20}},
       {1, {0, 1, 2}, {0, 0, 0x1p-1000, 3, 3}},
