@@ -33,8 +33,9 @@ elseif(VELTRANO_SANITIZE)
   add_link_options(-fsanitize=address,undefined)
 endif()
 
+# A cache entry, so that a project that takes this one in (bench/) sees it too.
 if(VELTRANO_STATIC AND NOT VELTRANO_SANITIZE AND NOT VELTRANO_FUZZ)
-  set(VELTRANO_LINK_STATIC ON)
+  set(VELTRANO_LINK_STATIC ON CACHE INTERNAL "")
 else()
-  set(VELTRANO_LINK_STATIC OFF)
+  set(VELTRANO_LINK_STATIC OFF CACHE INTERNAL "")
 endif()

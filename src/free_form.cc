@@ -98,7 +98,38 @@ std::int64_t decimal_order(const ScannedDouble& number) {
   return number.exponent - static_cast<std::int64_t>(first_in_fraction);
 }
 
+// A number of at most 15 significant digits whose power of ten is exact as a double (10^22 at
+// most) converts with one correctly rounded multiplication or division: the nearest double,
+// as the general conversion gives it, without building a text. Nothing otherwise.
+std::optional<double> convert_exactly(const ScannedDouble& number) {
+  constexpr std::size_t kMostDigits = 15;  // below 2^53: the digits are an exact double
+  constexpr std::int64_t kLargestExactPower = 22;
+  static constexpr double kPowers[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
+                                       1e8,  1e9,  1e10, 1e11, 1e12, 1e13, 1e14, 1e15,
+                                       1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
+  std::uint64_t digits = 0;
+  std::size_t count = 0;
+  auto take = [&](std::string_view part) {
+    for (char c : part) {
+      if (count == 0 && c == '0') continue;  // leading zeros
+      if (++count > kMostDigits) return false;
+      digits = digits * 10 + static_cast<std::uint64_t>(c - '0');
+    }
+    return true;
+  };
+  if (!take(number.whole) || !take(number.fraction)) return std::nullopt;
+  const std::int64_t power = number.exponent - static_cast<std::int64_t>(number.fraction.size());
+  double value = static_cast<double>(digits);
+  if (digits != 0) {
+    if (power > kLargestExactPower || power < -kLargestExactPower) return std::nullopt;
+    const double scale = kPowers[static_cast<std::size_t>(power < 0 ? -power : power)];
+    value = power < 0 ? value / scale : value * scale;
+  }
+  return number.negative ? -value : value;
+}
+
 double convert(const ScannedDouble& number) {
+  if (const auto exact = convert_exactly(number)) return *exact;
   std::string normal;
   normal.reserve(number.whole.size() + number.fraction.size() + 16);
   normal += number.whole.empty() ? "0" : number.whole;
@@ -136,7 +167,9 @@ ReadStatus parse_double(std::string_view text, bool extended_words, double& valu
   if (text.empty()) return ReadStatus::kNotANumber;
   const bool signed_text = text[0] == '+' || text[0] == '-';
   const std::string_view word = signed_text ? text.substr(1) : text;
-  if (auto special = special_value(word, text[0] == '-', extended_words)) {
+  const bool starts_like_a_word = !word.empty() && !is_digit(word[0]) && word[0] != '.';
+  if (auto special =
+          starts_like_a_word ? special_value(word, text[0] == '-', extended_words) : std::nullopt) {
     value = *special;
     return ReadStatus::kOk;
   }

@@ -232,6 +232,26 @@ bool write_exact_field(char* out, double value, std::size_t columns, int decimal
   return true;
 }
 
+// The field "f12.8" of every value of the output file, for a value whose fixed form fits its
+// twelve columns: built in a block of blanks of a fixed size and copied whole, without a call
+// for the blanks or a count of the digits. False, with nothing written, otherwise.
+bool write_f12_8_field(char* out, double value, bool signed_zero) {
+  constexpr std::size_t kColumns = 12;
+  const auto scaled = scaled_exactly(std::fabs(value), 8);
+  if (!scaled || *scaled >= 100'000'000'000) return false;  // 1000 and more: no room
+  const bool minus = std::signbit(value) && (*scaled != 0 || signed_zero);
+  // Room for the 13 characters of the longest form, "-999.99999999", which does not fit.
+  char field[16];
+  std::memcpy(field, "                ", sizeof field);
+  char* const end = field + sizeof field;
+  if (end - write_scaled_backwards(end, *scaled, 8, minus) >
+      static_cast<std::ptrdiff_t>(kColumns)) {
+    return false;
+  }
+  std::memcpy(out, end - kColumns, kColumns);
+  return true;
+}
+
 // The same form by conversion, for any value and number of decimals, written into
 // [first, last); nothing when it needs more room.
 std::optional<std::string_view> converted_fixed_form(double value, int decimals, char* first,
@@ -302,6 +322,9 @@ char* write_decimal_field(char* out, double value, int width, int decimals, bool
     const std::string_view word = special_word(value);
     if (word.size() > columns) return fill(out, columns, '*');
     return right_justify(out, word, columns);
+  }
+  if (width == 12 && decimals == 8 && write_f12_8_field(out, value, signed_zero)) {
+    return out + columns;
   }
   if (write_exact_field(out, value, columns, decimals, signed_zero)) return out + columns;
   char digits[32];

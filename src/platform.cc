@@ -15,7 +15,7 @@
 namespace veltrano {
 namespace {
 
-constexpr std::size_t kBlockSize = std::size_t{1} << 20;
+constexpr std::size_t kBlockSize = std::size_t{1} << 18;
 // Input files are small; a larger chunk would only cost page faults at every start.
 constexpr std::size_t kReadChunk = std::size_t{1} << 16;
 
@@ -55,12 +55,12 @@ InputFile::InputFile(const std::filesystem::path& path, std::string_view name) :
     throw Fault(FaultKind::kInputFile,
                 "cannot open the input file \"" + name_ + "\": " + reason(errno));
   }
-  chunk_.resize(kReadChunk);
+  chunk_.reset(new char[kReadChunk]);
 }
 
 bool InputFile::fill() {
   if (at_end_) return false;
-  chunk_end_ = std::fread(chunk_.data(), 1, chunk_.size(), file_.get());
+  chunk_end_ = std::fread(chunk_.get(), 1, kReadChunk, file_.get());
   chunk_pos_ = 0;
   if (chunk_end_ == 0) at_end_ = true;  // the end of the file, or a read error
   return chunk_end_ > 0;
@@ -72,7 +72,7 @@ bool InputFile::next_line(std::string_view& line) {
   for (;;) {
     if (chunk_pos_ == chunk_end_ && !fill()) break;
     any = true;
-    const char* begin = chunk_.data() + chunk_pos_;
+    const char* begin = chunk_.get() + chunk_pos_;
     const auto* newline =
         static_cast<const char*>(std::memchr(begin, '\n', chunk_end_ - chunk_pos_));
     if (newline == nullptr) {
@@ -80,11 +80,13 @@ bool InputFile::next_line(std::string_view& line) {
       chunk_pos_ = chunk_end_;
       continue;
     }
-    line_.append(begin, newline);
     chunk_pos_ += static_cast<std::size_t>(newline - begin) + 1;
-    if (!line_.empty() && line_.back() == '\r') line_.pop_back();
     ++line_number_;
-    line = line_;
+    // A line that lies whole in the chunk is handed out where it stands.
+    std::string_view whole = line_.empty() ? std::string_view(begin, newline)
+                                           : std::string_view(line_.append(begin, newline));
+    if (!whole.empty() && whole.back() == '\r') whole.remove_suffix(1);
+    line = whole;
     return true;
   }
   if (!any) return false;

@@ -33,7 +33,7 @@ class InputFile : public LineSource {
   };
   std::unique_ptr<std::FILE, Closer> file_;
   std::string name_;
-  std::string chunk_;
+  std::unique_ptr<char[]> chunk_;  // not zeroed: every byte read is written first
   std::size_t chunk_pos_ = 0;
   std::size_t chunk_end_ = 0;
   bool at_end_ = false;

@@ -4,9 +4,11 @@
 #include <gtest/gtest.h>
 
 #include <bit>
+#include <charconv>
 #include <cmath>
 #include <cstdint>
 #include <limits>
+#include <random>
 #include <span>
 #include <sstream>
 #include <string>
@@ -509,6 +511,30 @@ TEST(DoubleItem, NearestDoubleToTheDecimal) {
   };
   // clang-format on
   expect_parsed(cases, false);
+}
+
+// Short numbers take a quicker way to their double; both ways must give the nearest double.
+// The general conversion of the standard library is the reference, on numbers around the edge
+// of the quick way: 15 and 16 digits, powers of ten up to 10^22 and beyond.
+TEST(DoubleItem, ShortNumbersConvertToTheNearestDoubleToo) {
+  std::mt19937_64 random(20261229);
+  for (int n = 0; n < 200000; ++n) {
+    const int digits = 1 + static_cast<int>(random() % 17);
+    std::string mantissa;
+    for (int i = 0; i < digits; ++i)
+      mantissa += static_cast<char>('0' + random() % 10);
+    const auto point = static_cast<std::size_t>(random() % (mantissa.size() + 1));
+    std::string text = mantissa.substr(0, point) + "." + mantissa.substr(point);
+    if (random() % 2 == 0) text += "e" + std::to_string(static_cast<int>(random() % 61) - 30);
+    if (random() % 4 == 0) text = "-" + text;
+    double expected = 0;
+    const std::string_view plain = text[0] == '-' ? std::string_view(text).substr(1) : text;
+    std::from_chars(plain.data(), plain.data() + plain.size(), expected);
+    if (text[0] == '-') expected = -expected;
+    double value = kUnsetReal;
+    ASSERT_EQ(parse_double(text, false, value), kOk) << text;
+    ASSERT_EQ(bits(value), bits(expected)) << text;
+  }
 }
 
 TEST(DoubleItem, NotANumberWords) {
