@@ -149,11 +149,15 @@ double convert(const ScannedDouble& number) {
 }  // namespace
 
 ReadStatus parse_integer(std::string_view text, std::int32_t& value) {
-  std::string_view digits = text;
-  const bool negative = !digits.empty() && digits[0] == '-';
-  if (!digits.empty() && (digits[0] == '+' || digits[0] == '-')) digits.remove_prefix(1);
-  if (!all_digits(digits)) return ReadStatus::kNotANumber;
-  const std::int64_t magnitude = saturated_value(digits);
+  constexpr std::int64_t kCeiling = std::int64_t{1} << 32;  // beyond the range: stop counting
+  const bool negative = !text.empty() && text[0] == '-';
+  const std::size_t first = !text.empty() && (text[0] == '+' || text[0] == '-') ? 1 : 0;
+  if (first == text.size()) return ReadStatus::kNotANumber;
+  std::int64_t magnitude = 0;
+  for (std::size_t i = first; i < text.size(); ++i) {
+    if (!is_digit(text[i])) return ReadStatus::kNotANumber;
+    if (magnitude < kCeiling) magnitude = magnitude * 10 + (text[i] - '0');
+  }
   const std::int64_t signed_value = negative ? -magnitude : magnitude;
   if (signed_value < std::numeric_limits<std::int32_t>::min() ||
       signed_value > std::numeric_limits<std::int32_t>::max()) {
