@@ -1,9 +1,15 @@
 #include "platform.h"
 
 #include <cerrno>
+#include <cstdint>
 #include <cstring>
 #include <new>
 #include <system_error>
+
+#if defined(__linux__)
+#include <sys/mman.h>
+#include <unistd.h>
+#endif
 
 #if defined(__x86_64__) || defined(_M_X64)
 #include <xmmintrin.h>
@@ -167,17 +173,6 @@ FloatEnvironment::~FloatEnvironment() {
 FloatEnvironment::FloatEnvironment(bool) {}
 FloatEnvironment::~FloatEnvironment() = default;
 #endif
-
-}  // namespace veltrano
-
-#include <cstdint>
-
-#if defined(__linux__)
-#include <sys/mman.h>
-#include <unistd.h>
-#endif
-
-namespace veltrano {
 
 #if defined(__linux__)
 void prefault(void* data, std::size_t bytes) {

@@ -73,10 +73,6 @@ class FloatEnvironment {
   unsigned saved_ = 0;
 };
 
-}  // namespace veltrano
-
-namespace veltrano {
-
 // Asks the system to back the pages of [data, data + bytes) with memory now, in one call
 // rather than one fault per page at first touch; the memory keeps its contents. Where the
 // system offers no such call or refuses it, nothing happens and the pages come at first touch.
