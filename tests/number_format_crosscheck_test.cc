@@ -20,19 +20,12 @@
 
 #include "number_format.h"
 #include "profile.h"
-
-#if defined(__SANITIZE_ADDRESS__)
-#define VELTRANO_XCHECK_SANITIZED 1
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer) || __has_feature(undefined_behavior_sanitizer)
-#define VELTRANO_XCHECK_SANITIZED 1
-#endif
-#endif
+#include "run_harness.h"
 
 namespace veltrano {
 namespace {
 
-#ifdef VELTRANO_XCHECK_SANITIZED
+#ifdef VELTRANO_TEST_SANITIZED
 constexpr int kRandomPerClass = 25'000;
 constexpr int kTieStride = 16;
 #else
