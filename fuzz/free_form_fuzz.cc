@@ -330,6 +330,8 @@ void check_parsers(std::string_view text, bool windows) {
   const ExpectedDouble e = model_double(text, windows);
   FUZZ_CHECK(ds == e.status, "parse_double \"" + show(text) + "\": " + status_name(ds) +
                                  ", expected " + status_name(e.status));
+  FUZZ_CHECK(veltrano::reads_as_double(text, windows) == (ds == ReadStatus::kOk),
+             "reads_as_double \"" + show(text) + "\" disagrees with parse_double");
   if (ds == ReadStatus::kOk && e.check_value) {
     char detail[128];
     std::snprintf(detail, sizeof detail, "%a, expected %a", value, e.value);

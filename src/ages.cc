@@ -26,8 +26,7 @@ void echo_ages(const AgeList& ages, Console& console) {
 // Count pass: the number of records whose first item reads as a number.
 std::int32_t count_records(InputFile& file, const Profile& profile) {
   std::int32_t count = 0;
-  double ignored = 0;
-  while (FreeFormRead(file, profile).real(ignored) == ReadStatus::kOk) {
+  while (FreeFormRead(file, profile).skip_real() == ReadStatus::kOk) {
     if (count == std::numeric_limits<std::int32_t>::max()) {
       unusable("\"ages.dat\" holds more records than an age list can");
     }

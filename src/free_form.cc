@@ -1,6 +1,7 @@
 #include "free_form.h"
 
 #include <algorithm>
+#include <array>
 #include <charconv>
 #include <cmath>
 #include <limits>
@@ -187,8 +188,36 @@ ReadStatus parse_double(std::string_view text, bool extended_words, double& valu
   return ReadStatus::kOk;
 }
 
+bool reads_as_double(std::string_view text, bool extended_words) {
+  if (text.empty()) return false;
+  const bool signed_text = text[0] == '+' || text[0] == '-';
+  const std::string_view word = signed_text ? text.substr(1) : text;
+  const bool starts_like_a_word = !word.empty() && !is_digit(word[0]) && word[0] != '.';
+  if (starts_like_a_word && special_value(word, text[0] == '-', extended_words)) return true;
+  return scan_double(text).has_value();
+}
+
+namespace {
+
+// The characters that end an item, one flag per byte.
+using ByteFlags = std::array<bool, 256>;
+
+constexpr ByteFlags item_terminators(bool semicolon_separates) {
+  ByteFlags flags{};
+  for (const char c : {' ', '\t', ',', '/'})
+    flags[static_cast<unsigned char>(c)] = true;
+  flags[static_cast<unsigned char>(';')] = semicolon_separates;
+  return flags;
+}
+
+constexpr ByteFlags kTerminators = item_terminators(false);
+constexpr ByteFlags kTerminatorsWithSemicolon = item_terminators(true);
+
+}  // namespace
+
 bool FreeFormRead::is_terminator(char c) const {
-  return c == ' ' || c == '\t' || c == ',' || c == '/' || (c == ';' && semicolon_separates_);
+  const ByteFlags& terminators = semicolon_separates_ ? kTerminatorsWithSemicolon : kTerminators;
+  return terminators[static_cast<unsigned char>(c)];
 }
 
 void FreeFormRead::keep_failed_item(std::string_view item) {
@@ -245,11 +274,12 @@ ReadStatus FreeFormRead::next_item(std::string_view& text) {
       break;
   }
   const std::size_t start = pos_;
-  while (pos_ < line_.size() && !is_terminator(line_[pos_]))
-    ++pos_;
+  std::size_t star = std::string_view::npos;  // the first asterisk, from the item's start
+  for (; pos_ < line_.size() && !is_terminator(line_[pos_]); ++pos_) {
+    if (line_[pos_] == '*' && star == std::string_view::npos) star = pos_ - start;
+  }
   const std::string_view token = line_.substr(start, pos_ - start);
   after_item_ = true;
-  const auto star = token.find('*');
   if (star == std::string_view::npos || !all_digits(token.substr(0, star))) {
     text = token;
     return ReadStatus::kOk;
@@ -285,6 +315,18 @@ ReadStatus FreeFormRead::real(double& variable) {
   if (status != ReadStatus::kOk) keep_failed_item(text);
   stored_ = status == ReadStatus::kOk;
   return status;
+}
+
+ReadStatus FreeFormRead::skip_real() {
+  stored_ = false;
+  std::string_view text;
+  const ReadStatus status = next_item(text);
+  if (status != ReadStatus::kOk || text.empty()) return status;
+  if (!reads_as_double(text, extended_words_)) {
+    keep_failed_item(text);
+    return ReadStatus::kNotANumber;
+  }
+  return ReadStatus::kOk;
 }
 
 }  // namespace veltrano

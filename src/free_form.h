@@ -32,6 +32,8 @@ class FreeFormRead {
 
   ReadStatus integer(std::int32_t& variable);
   ReadStatus real(double& variable);
+  // Reads one double item like real(), and drops its value.
+  ReadStatus skip_real();
 
   // Whether the last item asked for got a value: false for a null value or after a slash.
   bool stored() const { return stored_; }
@@ -68,5 +70,7 @@ class FreeFormRead {
 // Parsing of one item's characters.
 ReadStatus parse_integer(std::string_view text, std::int32_t& value);
 ReadStatus parse_double(std::string_view text, bool extended_words, double& value);
+// Whether parse_double() reads the text, without working out the value.
+bool reads_as_double(std::string_view text, bool extended_words);
 
 }  // namespace veltrano

@@ -37,9 +37,8 @@ void size_vectors(KnotVector& knots, std::int32_t ideg) {
 
 std::int32_t count_knots(InputFile& file, const Profile& profile) {
   std::int32_t count = 0;
-  double ignored = 0;
   while (count < std::numeric_limits<std::int32_t>::max() &&
-         FreeFormRead(file, profile).real(ignored) == ReadStatus::kOk) {
+         FreeFormRead(file, profile).skip_real() == ReadStatus::kOk) {
     ++count;
   }
   return count;

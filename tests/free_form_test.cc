@@ -587,6 +587,22 @@ TEST(DoubleItem, ItemsThatAreNoDouble) {
   }
 }
 
+// The count passes only ask whether an item reads as a double; the answer must be that of the
+// read that works out the value.
+TEST(DoubleItem, ReadsAsDoubleAgreesWithTheConversion) {
+  for (const char* text :
+       {"1.5.0",   "1e",   "1e+", "1.5x",  "x",        "1..5",      "e5",       "infinit", "nanx",
+        "inf5",    "--1",  "1+",  "1.5d0", ".5",       "5.",        "15",       "-2.5",    "1.5+3",
+        "2q0",     "-inf", "INF", "nan",   "infinity", "-Infinity", "nan(0x1)", "nan()",   "1e999",
+        "-1e-999", ".",    "+",   "-",     "0",        "+.5e1"}) {
+    for (bool extended : {false, true}) {
+      double value = kUnsetReal;
+      EXPECT_EQ(reads_as_double(text, extended), parse_double(text, extended, value) == kOk)
+          << text << (extended ? " (extended words)" : "");
+    }
+  }
+}
+
 TEST(KnotRecord, ReadsLikeTheFileLine) {
   struct Case {
     const char* input;
