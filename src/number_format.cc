@@ -167,20 +167,12 @@ std::optional<std::uint64_t> scaled_exactly(double magnitude, int decimals) {
   return quotient;
 }
 
-// The digits before and after the point of a scaled integer with `decimals` decimals.
-std::pair<std::uint32_t, std::uint32_t> split_scaled(std::uint64_t scaled, int decimals) {
-  // Eight decimals, those of the output file, divide by a constant: a multiplication.
-  const auto split = [&](std::uint64_t power) {
-    return std::pair{static_cast<std::uint32_t>(scaled / power),
-                     static_cast<std::uint32_t>(scaled % power)};
-  };
-  return decimals == 8 ? split(100000000) : split(kPowersOfTen[decimals]);
-}
-
 // Writes the fixed form of a scaled integer backwards, ending just before `end`: its digits, the
 // point and its decimals, with a minus sign in front when `minus`. Returns the first character.
-char* write_scaled_backwards(char* end, std::uint64_t scaled, int decimals, bool minus) {
-  auto [whole, fraction] = split_scaled(scaled, decimals);
+inline char* write_scaled_backwards(char* end, std::uint64_t scaled, int decimals, bool minus) {
+  const std::uint64_t power = kPowersOfTen[decimals];
+  auto whole = static_cast<std::uint32_t>(scaled / power);
+  auto fraction = static_cast<std::uint32_t>(scaled % power);
   char* begin = end;
   int left = decimals;
   for (; left >= 2; left -= 2, fraction /= 100) {
@@ -197,59 +189,45 @@ char* write_scaled_backwards(char* end, std::uint64_t scaled, int decimals, bool
   return begin;
 }
 
-// The number of characters of that fixed form.
-std::size_t scaled_length(std::uint64_t scaled, int decimals, bool minus) {
-  std::uint32_t whole = split_scaled(scaled, decimals).first;
-  std::size_t length = (minus ? 1 : 0) + 2 + static_cast<std::size_t>(decimals);
-  for (; whole >= 10; whole /= 10)
-    ++length;
-  return length;
+// Copies `count` bytes, at most 32, by two fixed-size copies that may overlap, without a call.
+char* copy_short(char* out, const char* from, std::size_t count) {
+  const auto copy_pair = [&](auto block) {
+    constexpr std::size_t kSize = sizeof block;
+    std::memcpy(&block, from, kSize);
+    std::memcpy(out, &block, kSize);
+    std::memcpy(&block, from + count - kSize, kSize);
+    std::memcpy(out + count - kSize, &block, kSize);
+  };
+  struct Sixteen {
+    char bytes[16];
+  };
+  if (count >= 16) {
+    copy_pair(Sixteen{});
+  } else if (count >= 8) {
+    copy_pair(std::uint64_t{});
+  } else {
+    for (std::size_t i = 0; i < count; ++i)
+      out[i] = from[i];
+  }
+  return out + count;
 }
 
-// The fixed form of `value` with `decimals` decimals, a minus sign in front of a negative
-// value (a negative zero included), built from the exact scaled integer at the end of `digits`;
-// nothing where that integer is not at hand.
-std::optional<std::string_view> exact_fixed_form(double value, int decimals, char (&digits)[32]) {
+// The fixed form of `value` with `decimals` decimals, built from the exact scaled integer at the
+// end of `room`, which holds blanks before it: the digits, the point and the decimals, with a
+// minus sign in front of a negative value unless it shows only zeros and `signed_zero` is off.
+// Nothing where that integer is not at hand.
+constexpr std::size_t kExactRoom = 32;  // below 10^9 with at most 9 decimals: 20 characters
+std::optional<std::string_view> exact_fixed_form(double value, int decimals, bool signed_zero,
+                                                 char (&room)[kExactRoom]) {
   const auto scaled = scaled_exactly(std::fabs(value), decimals);
   if (!scaled) return std::nullopt;
-  char* end = digits + sizeof digits;
-  const char* begin = write_scaled_backwards(end, *scaled, decimals, std::signbit(value));
+  const bool minus = std::signbit(value) && (*scaled != 0 || signed_zero);
+  std::memcpy(room, "                                ", kExactRoom);
+  char* end = room + kExactRoom;
+  // Eight decimals, those of the output file, as a constant: the digit loop unrolled.
+  const char* begin = decimals == 8 ? write_scaled_backwards(end, *scaled, 8, minus)
+                                    : write_scaled_backwards(end, *scaled, decimals, minus);
   return std::string_view(begin, static_cast<std::size_t>(end - begin));
-}
-
-// A field whose scaled integer is at hand and whose fixed form fits with its leading zero,
-// written straight into the field, right-justified. False, with nothing written, otherwise.
-bool write_exact_field(char* out, double value, std::size_t columns, int decimals,
-                       bool signed_zero) {
-  const auto scaled = scaled_exactly(std::fabs(value), decimals);
-  if (!scaled) return false;
-  // A negative value that shows only zeros keeps its minus sign only when `signed_zero`.
-  const bool minus = std::signbit(value) && (*scaled != 0 || signed_zero);
-  const std::size_t length = scaled_length(*scaled, decimals, minus);
-  if (length > columns) return false;
-  fill(out, columns - length, ' ');
-  write_scaled_backwards(out + columns, *scaled, decimals, minus);
-  return true;
-}
-
-// The field "f12.8" of every value of the output file, for a value whose fixed form fits its
-// twelve columns: built in a block of blanks of a fixed size and copied whole, without a call
-// for the blanks or a count of the digits. False, with nothing written, otherwise.
-bool write_f12_8_field(char* out, double value, bool signed_zero) {
-  constexpr std::size_t kColumns = 12;
-  const auto scaled = scaled_exactly(std::fabs(value), 8);
-  if (!scaled || *scaled >= 100'000'000'000) return false;  // 1000 and more: no room
-  const bool minus = std::signbit(value) && (*scaled != 0 || signed_zero);
-  // Room for the 13 characters of the longest form, "-999.99999999", which does not fit.
-  char field[16];
-  std::memcpy(field, "                ", sizeof field);
-  char* const end = field + sizeof field;
-  if (end - write_scaled_backwards(end, *scaled, 8, minus) >
-      static_cast<std::ptrdiff_t>(kColumns)) {
-    return false;
-  }
-  std::memcpy(out, end - kColumns, kColumns);
-  return true;
 }
 
 // The same form by conversion, for any value and number of decimals, written into
@@ -323,12 +301,12 @@ char* write_decimal_field(char* out, double value, int width, int decimals, bool
     if (word.size() > columns) return fill(out, columns, '*');
     return right_justify(out, word, columns);
   }
-  if (width == 12 && decimals == 8 && write_f12_8_field(out, value, signed_zero)) {
-    return out + columns;
-  }
-  if (write_exact_field(out, value, columns, decimals, signed_zero)) return out + columns;
-  char digits[32];
-  if (const auto fixed = exact_fixed_form(value, decimals, digits)) {
+  char room[kExactRoom];
+  if (const auto fixed = exact_fixed_form(value, decimals, signed_zero, room)) {
+    // Fitting with its leading zero, the form and the blanks before it are one copy.
+    if (fixed->size() <= columns && columns <= kExactRoom) {
+      return copy_short(out, room + kExactRoom - columns, columns);
+    }
     return lay_out_fixed(out, *fixed, columns, signed_zero);
   }
   return write_converted_field(out, value, columns, decimals, signed_zero);
