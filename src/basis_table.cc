@@ -192,12 +192,10 @@ void require_finite_values(const BasisTable& table, std::span<const std::int32_t
                            std::int32_t nrr) {
   for (std::size_t j = 0; j < ages.size(); ++j) {
     // Outside the values worked out there are only zeros.
-    const KnotRange range = table.worked_out(static_cast<std::int32_t>(j));
-    const std::int32_t last = std::min(range.last, nrr);
-    if (range.first >= last) continue;
+    const KnotRange range = table.worked_out(static_cast<std::int32_t>(j), nrr);
     const auto values = table.run(table.ideg(), static_cast<std::int32_t>(j), nrr)
                             .subspan(static_cast<std::size_t>(range.first),
-                                     static_cast<std::size_t>(last - range.first));
+                                     static_cast<std::size_t>(range.last - range.first));
     if (!any_not_finite(values)) continue;
     const auto first = std::find_if(values.begin(), values.end(),
                                     [](double value) { return !std::isfinite(value); });

@@ -44,14 +44,17 @@ class BasisTable {
     return {values_.data() + offset(p, j), static_cast<std::size_t>(count)};
   }
 
-  // The values of degree `ideg` at age `j` that may be anything: those outside the range are
-  // zeros, +0 below it and from its end on the zero of negative_zero_above(). Without local
-  // spans the range is every knot index.
-  KnotRange worked_out(std::int32_t j) const {
-    if (spans_.interval.empty()) return {0, ntot_};
+  // The values of degree `ideg` at age `j`, among its first `count` knot indices, that may be
+  // anything: those outside the range are zeros, +0 below it and from its end on the zero of
+  // negative_zero_above(). Without local spans the range is all `count`.
+  KnotRange worked_out(std::int32_t j, std::int32_t count) const {
+    if (spans_.interval.empty()) return {0, count};
     const std::int32_t k = spans_.interval[static_cast<std::size_t>(j)];
-    return {std::max(0, k - ideg_), std::clamp(k + 1, 0, ntot_ - ideg_)};
+    const std::int32_t last = std::clamp(k + 1, 0, count);
+    return {std::min(std::max(0, k - ideg_), last), last};
   }
+  // The same among every knot index that has a function of degree `ideg`.
+  KnotRange worked_out(std::int32_t j) const { return worked_out(j, ntot_ - ideg_); }
   bool negative_zero_above(std::int32_t i) const {
     return !spans_.negative_above.empty() &&
            spans_.negative_above[static_cast<std::size_t>(i)] != 0;

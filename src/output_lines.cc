@@ -1,6 +1,5 @@
 #include "output_lines.h"
 
-#include <algorithm>
 #include <stdexcept>
 #include <vector>
 
@@ -43,8 +42,8 @@ OutputLines::OutputLines(const RecordLayout& layout, std::int32_t nrr, const Bas
 
 void OutputLines::append(std::string& out, std::span<const double> values, KnotRange worked_out,
                          std::int32_t age) const {
-  const auto first = std::min(static_cast<std::size_t>(worked_out.first), nrr_);
-  const auto last = std::clamp(static_cast<std::size_t>(worked_out.last), first, nrr_);
+  const auto first = static_cast<std::size_t>(worked_out.first);
+  const auto last = static_cast<std::size_t>(worked_out.last);
   const auto width = static_cast<std::size_t>(width_);
   const std::size_t start = out.size();
   out.append(below_.data(), first * width);

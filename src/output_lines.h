@@ -22,7 +22,8 @@ class OutputLines {
               bool signed_zero, std::string_view line_end);
 
   // Appends the line of the `nrr` values of an age and the age, its line end included.
-  // Outside `worked_out` the values must be the zeros that `table` says they are.
+  // `worked_out` lies within the `nrr` values; outside it the values must be the zeros that
+  // `table` says they are.
   void append(std::string& out, std::span<const double> values, KnotRange worked_out,
               std::int32_t age) const;
 

@@ -41,7 +41,7 @@ void write_output_file(const std::string& name, const AgeList& ages, const KnotV
                           context.profile.signed_negative_zero, context.profile.line_end);
   OutputFile file(context.directory / name, name);
   for (std::int32_t j = 0; j < ages.nages; ++j) {
-    lines.append(file.buffer(), table.run(ideg, j, knots.nrr), table.worked_out(j),
+    lines.append(file.buffer(), table.run(ideg, j, knots.nrr), table.worked_out(j, knots.nrr),
                  ages.iiage[static_cast<std::size_t>(j)]);
     file.write_if_full();
   }

@@ -82,7 +82,7 @@ std::string fast_lines(const BasisTable& table, const Case& c, std::int32_t nrr,
   std::string out;
   for (std::size_t j = 0; j < c.ages.size(); ++j) {
     const auto index = static_cast<std::int32_t>(j);
-    lines.append(out, table.run(c.ideg, index, nrr), table.worked_out(index), c.ages[j]);
+    lines.append(out, table.run(c.ideg, index, nrr), table.worked_out(index, nrr), c.ages[j]);
   }
   return out;
 }

@@ -215,8 +215,8 @@ void BM_Line_output_lines(benchmark::State& state) {
   for (auto _ : state) {
     for (std::size_t j = 0; j < l.ages.size(); ++j) {
       const auto index = static_cast<std::int32_t>(j);
-      lines.append(out, l.table->run(l.table->ideg(), index, l.nrr), l.table->worked_out(index),
-                   l.ages[j]);
+      lines.append(out, l.table->run(l.table->ideg(), index, l.nrr),
+                   l.table->worked_out(index, l.nrr), l.ages[j]);
     }
     bytes += out.size();
     benchmark::DoNotOptimize(out.data());
