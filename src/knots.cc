@@ -1,5 +1,6 @@
 #include "knots.h"
 
+#include <algorithm>
 #include <cmath>
 #include <filesystem>
 #include <limits>
@@ -28,11 +29,14 @@ void check_basis_count(std::int64_t nknots, std::int32_t ideg) {
   }
 }
 
-// Once the number of knots has passed its checks: it fits the output file.
-void size_vectors(KnotVector& knots, std::int32_t ideg) {
+// Once the number of knots has passed its checks (it fits the output file): the extended
+// vector with the knots in its middle; the `ideg` knots on each side are the caller's.
+void extend_knots(KnotVector& knots, std::int32_t ideg) {
   const std::int32_t ntot = knots.nknots + 2 * ideg;
   knots.nrr = static_cast<std::int32_t>(basis_count(knots.nknots, ideg));
   knots.tvec = Table<double>::allocate(static_cast<std::size_t>(ntot), "the knot vector");
+  std::copy(knots.kvec.data(), knots.kvec.data() + knots.kvec.size(),
+            knots.tvec.data() + static_cast<std::size_t>(ideg));
 }
 
 std::int32_t count_knots(InputFile& file, const Profile& profile) {
@@ -60,11 +64,9 @@ void check_coverage(const KnotVector& knots, const AgeList& ages, Console& conso
 void clamp_user_knots(KnotVector& knots, std::int32_t ideg) {
   const auto n = static_cast<std::size_t>(knots.nknots);
   const auto d = static_cast<std::size_t>(ideg);
-  size_vectors(knots, ideg);
+  extend_knots(knots, ideg);
   for (std::size_t i = 0; i < d; ++i)
     knots.tvec[i] = knots.kvec[0];
-  for (std::size_t i = 0; i < n; ++i)
-    knots.tvec[d + i] = knots.kvec[i];
   for (std::size_t i = 0; i < d; ++i)
     knots.tvec[d + n + i] = knots.kvec[n - 1];
 }
@@ -164,11 +166,9 @@ KnotVector place_equidistant_knots(const RunSettings& settings, std::int32_t ide
     const double product = static_cast<double>(i - 1) * dk;
     knots.kvec[static_cast<std::size_t>(i) - 1] = product + first_age;
   }
-  size_vectors(knots, ideg);
+  extend_knots(knots, ideg);
   const auto n = static_cast<std::size_t>(nknots);
   const auto d = static_cast<std::size_t>(ideg);
-  for (std::size_t i = 0; i < n; ++i)
-    knots.tvec[d + i] = knots.kvec[i];
   for (std::int32_t i = 1; i <= ideg; ++i) {
     const double left = static_cast<double>(ideg - i + 1) * dk;
     knots.tvec[static_cast<std::size_t>(i) - 1] = first_age - left;
