@@ -39,22 +39,23 @@ std::int32_t count_records(InputFile& file, const Profile& profile) {
 // file can be reported with the record that left it empty.
 class SlotRecord {
  public:
+  // Why a record that named a position left its slot without an age.
+  enum class Why { kNoValue, kFileEnds, kAgeDoesNotRead };
+
   explicit SlotRecord(std::int32_t count)
       : state_(Table<unsigned char>::allocate(static_cast<std::size_t>(count), "the ages")) {}
 
   void filled(std::int32_t position) { state_[index(position)] = kFilled; }
-  // A record named `position` but gave it no age, for the reason `why`.
-  void left_empty(std::int32_t position, std::string why) {
+  // The record on `line` named `position` but gave it no age (a null value or a slash).
+  void left_empty(std::int32_t position, long line) {
     unsigned char& state = state_[index(position)];
-    if (state == kFilled) return;
-    if (state == kNeverNamed) {
-      state = kNamedWithoutAge;
-      if (!first_empty_) first_empty_ = Empty{position, std::move(why)};
-    }
+    if (state != kNeverNamed) return;
+    state = kNamedWithoutAge;
+    if (!first_empty_) first_empty_ = Empty{position, line, Why::kNoValue, {}};
   }
-  // The pass ended at a record whose position read but whose age did not.
-  void ended_without_age(std::int32_t position, std::string why) {
-    if (state_[index(position)] != kFilled) last_empty_ = Empty{position, std::move(why)};
+  // The pass ended at the record on `line`, whose position read but whose age did not.
+  void ended_without_age(std::int32_t position, long line, Why why, std::string_view item = {}) {
+    last_empty_ = Empty{position, line, why, std::string(item)};
   }
   void ended_at_line(long line) { end_line_ = line; }
 
@@ -74,14 +75,29 @@ class SlotRecord {
   static constexpr unsigned char kFilled = 2;
   struct Empty {
     std::int32_t position;
-    std::string why;
+    long line;
+    Why why;
+    std::string item;  // the age that did not read
   };
 
   static std::size_t index(std::int32_t position) { return static_cast<std::size_t>(position) - 1; }
 
+  static std::string told(const Empty& empty) {
+    const std::string gives = "line " + std::to_string(empty.line) + " gives that position";
+    switch (empty.why) {
+      case Why::kNoValue:
+        return gives + " with no value for its age";
+      case Why::kFileEnds:
+        return gives + ", but the file ends before its age";
+      case Why::kAgeDoesNotRead:
+        break;
+    }
+    return gives + ", but its age " + quote_input(empty.item) + " does not read as an integer";
+  }
+
   std::string why_empty(std::int32_t position) const {
-    if (last_empty_ && last_empty_->position == position) return last_empty_->why;
-    if (first_empty_ && first_empty_->position == position) return first_empty_->why;
+    if (last_empty_ && last_empty_->position == position) return told(*last_empty_);
+    if (first_empty_ && first_empty_->position == position) return told(*first_empty_);
     if (state_[index(position)] == kNamedWithoutAge) {
       return "a record gives that position with no value for its age";
     }
@@ -99,14 +115,11 @@ class SlotRecord {
   long end_line_ = 0;
 };
 
-std::string line_gives(long line) {
-  return "line " + std::to_string(line) + " gives that position";
-}
-
 // Read pass: each record names the slot of its own age. The pass ends at the first record
 // that does not read as two integers.
 void read_records(InputFile& file, AgeList& ages, std::int32_t count, RunContext& context,
                   bool verbose) {
+  using Why = SlotRecord::Why;
   SlotRecord slots(count);
   for (;;) {
     FreeFormRead read(file, context.profile);
@@ -123,19 +136,17 @@ void read_records(InputFile& file, AgeList& ages, std::int32_t count, RunContext
     std::int32_t& slot = ages.iiage[static_cast<std::size_t>(ages.nages) - 1];
     const ReadStatus status = read.integer(slot);
     if (status == ReadStatus::kEndOfInput) {
-      slots.ended_without_age(ages.nages, line_gives(line) + ", but the file ends before its age");
+      slots.ended_without_age(ages.nages, line, Why::kFileEnds);
       break;
     }
     if (status != ReadStatus::kOk) {
-      slots.ended_without_age(ages.nages, line_gives(line) + ", but its age " +
-                                              quote_input(read.failed_item()) +
-                                              " does not read as an integer");
+      slots.ended_without_age(ages.nages, line, Why::kAgeDoesNotRead, read.failed_item());
       break;
     }
     if (read.stored()) {
       slots.filled(ages.nages);
     } else {
-      slots.left_empty(ages.nages, line_gives(line) + " with no value for its age");
+      slots.left_empty(ages.nages, line);
     }
     if (verbose) context.console.list({"age", ages.nages, slot});
   }
