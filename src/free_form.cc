@@ -1,6 +1,5 @@
 #include "free_form.h"
 
-#include <algorithm>
 #include <array>
 #include <charconv>
 #include <cmath>
@@ -16,10 +15,6 @@ bool is_digit(char c) {
   return c >= '0' && c <= '9';
 }
 
-bool all_digits(std::string_view text) {
-  return !text.empty() && std::all_of(text.begin(), text.end(), is_digit);
-}
-
 char lower(char c) {
   return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
 }
@@ -32,12 +27,16 @@ bool equals_ignoring_case(std::string_view text, std::string_view word) {
   return true;
 }
 
-// The value of a digit string, saturated just above the 32-bit range.
-std::int64_t saturated_value(std::string_view digits) {
+// The value of a string of decimal digits, saturated just above the 32-bit range; nothing when
+// the string is empty or holds anything but digits.
+std::optional<std::int64_t> digits_value(std::string_view digits) {
   constexpr std::int64_t kCeiling = std::int64_t{1} << 32;
+  if (digits.empty()) return std::nullopt;
   std::int64_t value = 0;
-  for (char c : digits)
-    value = std::min(kCeiling, value * 10 + (c - '0'));
+  for (const char c : digits) {
+    if (!is_digit(c)) return std::nullopt;
+    if (value < kCeiling) value = value * 10 + (c - '0');
+  }
   return value;
 }
 
@@ -84,7 +83,7 @@ std::optional<ScannedDouble> scan_double(std::string_view text) {
   if (i < text.size() && (text[i] == '+' || text[i] == '-')) negative_exponent = text[i++] == '-';
   const std::string_view exponent = digits_from(i);
   if (exponent.empty() || i != text.size()) return std::nullopt;
-  const std::int64_t magnitude = saturated_value(exponent);
+  const std::int64_t magnitude = *digits_value(exponent);
   number.exponent = negative_exponent ? -magnitude : magnitude;
   return number;
 }
@@ -150,16 +149,11 @@ double convert(const ScannedDouble& number) {
 }  // namespace
 
 ReadStatus parse_integer(std::string_view text, std::int32_t& value) {
-  constexpr std::int64_t kCeiling = std::int64_t{1} << 32;  // beyond the range: stop counting
   const bool negative = !text.empty() && text[0] == '-';
   const std::size_t first = !text.empty() && (text[0] == '+' || text[0] == '-') ? 1 : 0;
-  if (first == text.size()) return ReadStatus::kNotANumber;
-  std::int64_t magnitude = 0;
-  for (std::size_t i = first; i < text.size(); ++i) {
-    if (!is_digit(text[i])) return ReadStatus::kNotANumber;
-    if (magnitude < kCeiling) magnitude = magnitude * 10 + (text[i] - '0');
-  }
-  const std::int64_t signed_value = negative ? -magnitude : magnitude;
+  const auto magnitude = digits_value(text.substr(first));
+  if (!magnitude) return ReadStatus::kNotANumber;
+  const std::int64_t signed_value = negative ? -*magnitude : *magnitude;
   if (signed_value < std::numeric_limits<std::int32_t>::min() ||
       signed_value > std::numeric_limits<std::int32_t>::max()) {
     return ReadStatus::kOutOfRange;
@@ -180,11 +174,8 @@ ReadStatus parse_double(std::string_view text, bool extended_words, double& valu
   }
   const auto scanned = scan_double(text);
   if (!scanned) return ReadStatus::kNotANumber;
-  // Clamp absurd exponents so that the normalized text stays short; the result is the same.
-  ScannedDouble number = *scanned;
-  number.exponent =
-      std::clamp<std::int64_t>(number.exponent, -(std::int64_t{1} << 40), std::int64_t{1} << 40);
-  value = convert(number);
+  // The exponent is saturated as it is scanned, so the normalized text stays short.
+  value = convert(*scanned);
   return ReadStatus::kOk;
 }
 
@@ -280,11 +271,13 @@ ReadStatus FreeFormRead::next_item(std::string_view& text) {
   }
   const std::string_view token = line_.substr(start, pos_ - start);
   after_item_ = true;
-  if (star == std::string_view::npos || !all_digits(token.substr(0, star))) {
+  const auto counted =
+      star == std::string_view::npos ? std::nullopt : digits_value(token.substr(0, star));
+  if (!counted) {
     text = token;
     return ReadStatus::kOk;
   }
-  const std::int64_t count = saturated_value(token.substr(0, star));
+  const std::int64_t count = *counted;
   if (count == 0 || count > std::numeric_limits<std::int32_t>::max()) {
     keep_failed_item(token);
     return count == 0 ? ReadStatus::kZeroRepeatCount : ReadStatus::kOutOfRange;
