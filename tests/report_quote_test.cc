@@ -37,16 +37,13 @@ TEST(QuoteInput, LongTextIsCutAfterFortyBytes) {
   const std::string forty(kMostQuotedBytes, 'a');
   EXPECT_EQ(quote_input(forty), "\"" + forty + "\"");
   EXPECT_EQ(quote_input(forty + "b"), "\"" + forty + "\"...");
-  const std::string huge(200'000'000 / 1000, 'z');
-  EXPECT_EQ(quote_input(huge), "\"" + std::string(kMostQuotedBytes, 'z') + "\"...");
+  const std::string long_answer(200'000, 'z');
+  EXPECT_EQ(quote_input(long_answer), "\"" + std::string(kMostQuotedBytes, 'z') + "\"...");
   // The cut counts input bytes: escapes do not shorten what is shown.
-  EXPECT_EQ(
-      quote_input(std::string(50, '\x1b')), "\"" + [] {
-        std::string s;
-        for (std::size_t i = 0; i < kMostQuotedBytes; ++i)
-          s += "\\x1b";
-        return s;
-      }() + "\"...");
+  std::string escapes;
+  for (std::size_t i = 0; i < kMostQuotedBytes; ++i)
+    escapes += "\\x1b";
+  EXPECT_EQ(quote_input(std::string(50, '\x1b')), "\"" + escapes + "\"...");
 }
 
 }  // namespace
