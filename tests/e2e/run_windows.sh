@@ -28,7 +28,26 @@ done
 
 here=$(cd "$(dirname "$0")" && pwd)
 
-WINEPREFIX=$(mktemp -d "${TMPDIR:-/tmp}/veltrano-wine.XXXXXX")
+# A new prefix holds a copy of wine's whole Windows system, about 700 MB. Where the disk runs
+# out while wine fills it, every run ends with wine's own "could not load kernel32.dll" and
+# status 53, so the prefix goes where there is room: the temporary directory, or else the
+# memory-backed /dev/shm.
+prefix_needs_mb=1024
+free_mb() { df -Pm "$1" 2>/dev/null | awk 'NR == 2 { free = $4 } END { print free + 0 }'; }
+prefix_parent=
+for dir in "${TMPDIR:-/tmp}" /dev/shm; do
+  if [ -d "$dir" ] && [ -w "$dir" ] && [ "$(free_mb "$dir")" -ge "$prefix_needs_mb" ]; then
+    prefix_parent=$dir
+    break
+  fi
+done
+if [ -z "$prefix_parent" ]; then
+  echo "$0: no room for a wine prefix: it needs about ${prefix_needs_mb} MB, and" \
+    "${TMPDIR:-/tmp} has $(free_mb "${TMPDIR:-/tmp}") MB free, /dev/shm $(free_mb /dev/shm) MB" >&2
+  exit 1
+fi
+
+WINEPREFIX=$(mktemp -d "$prefix_parent/veltrano-wine.XXXXXX")
 export WINEPREFIX
 export WINEDEBUG=-all
 export WINEDLLOVERRIDES="mscoree,mshtml="
@@ -47,9 +66,18 @@ seconds_since() { local ms=$(($(millis) - $1)); printf '%d.%01d' $((ms / 1000)) 
 
 started=$(millis)
 wineserver -p
-# The first run creates the prefix (a few seconds); its output is of no interest.
-wine "$exe" -u </dev/null >/dev/null 2>&1 || true
-echo "wine prefix ready after $(seconds_since "$started") s"
+# The first run creates the prefix (a few seconds); wine's notes on that are of no interest,
+# but a prefix that cannot start the program ends the whole run here, with what wine said.
+warmup=$WINEPREFIX/warmup
+status=0
+wine "$exe" -u </dev/null >"$warmup.out" 2>"$warmup.err" || status=$?
+if [ "$status" != 0 ] || ! grep -q 'Program VELTRANO' "$warmup.out"; then
+  echo "$0: wine could not start the program in $WINEPREFIX (status $status):" >&2
+  sed 's/^/  /' "$warmup.err" >&2
+  echo "  free space there: $(free_mb "$WINEPREFIX") MB" >&2
+  exit 1
+fi
+echo "wine prefix in $prefix_parent ready after $(seconds_since "$started") s"
 
 status=0
 python3 "$here/run_cases.py" --program "$exe" --profile windows --wrapper wine "$@" || status=$?
