@@ -1,7 +1,6 @@
 #include "line_sources.h"
 
-#include <exception>
-#include <new>
+#include <ios>
 
 namespace veltrano {
 
@@ -13,33 +12,31 @@ bool TextLines::next_line(std::string_view& line) {
 }
 
 // Reads like std::getline, except that memory which runs out for the line is not taken for
-// the end of input: the std::bad_alloc goes on to the caller.
+// the end of input: the std::bad_alloc goes on to the caller. The stream hands the line over
+// in pieces that fill a fixed array, so that it can scan its own buffer for the line feed.
 bool StreamLines::next_line(std::string_view& line) {
-  using Traits = std::istream::traits_type;
-  const std::istream::sentry sentry(in_, true);
-  if (!sentry) return false;
   buffer_.clear();
-  std::streambuf& source = *in_.rdbuf();
   bool any = false;
   bool line_feed = false;
-  try {
-    for (;;) {
-      const Traits::int_type c = source.sbumpc();
-      if (Traits::eq_int_type(c, Traits::eof())) break;
-      any = true;
-      if (Traits::to_char_type(c) == '\n') {
-        line_feed = true;
-        break;
-      }
-      buffer_ += Traits::to_char_type(c);
+  for (;;) {
+    in_.getline(piece_.data(), static_cast<std::streamsize>(piece_.size()));
+    const auto taken = static_cast<std::size_t>(in_.gcount());
+    if (in_.bad()) return false;  // a read error: the end of the lines
+    any = any || taken > 0;
+    const bool piece_full = in_.fail() && !in_.eof() && taken + 1 == piece_.size();
+    if (!piece_full) {
+      // Either the line feed was taken (and counted), or the input ended.
+      line_feed = !in_.fail() && !in_.eof();
+      buffer_.append(piece_.data(), line_feed ? taken - 1 : taken);
+      break;
     }
-  } catch (const std::bad_alloc&) {
-    throw;
-  } catch (const std::exception&) {
-    in_.setstate(std::ios::badbit);  // a read error: the end of the lines
-    return false;
+    buffer_.append(piece_.data(), taken);  // the line goes on
+    in_.clear(in_.rdstate() & ~std::ios::failbit);
   }
-  if (!line_feed) in_.setstate(any ? std::ios::eofbit : std::ios::eofbit | std::ios::failbit);
+  if (!line_feed) {
+    in_.clear(in_.rdstate() & ~std::ios::failbit);
+    in_.setstate(any ? std::ios::eofbit : std::ios::eofbit | std::ios::failbit);
+  }
   if (!any) return false;
   // A carriage return belongs to the line end only when a line feed follows it.
   if (line_feed && !buffer_.empty() && buffer_.back() == '\r') buffer_.pop_back();

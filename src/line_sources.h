@@ -2,6 +2,8 @@
 // the input files.
 #pragma once
 
+#include <array>
+#include <cstddef>
 #include <istream>
 #include <string>
 #include <string_view>
@@ -35,12 +37,16 @@ class TextLines : public LineSource {
 // memory that runs out for a long line is std::bad_alloc.
 class StreamLines : public LineSource {
  public:
+  // A line is taken from the stream in pieces of at most this many bytes.
+  static constexpr std::size_t kPieceBytes = 4096;
+
   explicit StreamLines(std::istream& in) : in_(in) {}
   bool next_line(std::string_view& line) override;
   long line_number() const override { return line_number_; }
 
  private:
   std::istream& in_;
+  std::array<char, kPieceBytes> piece_{};
   std::string buffer_;
   long line_number_ = 0;
 };

@@ -281,6 +281,31 @@ TEST(StandardInputLines, LineEnds) {
   }
 }
 
+// Long lines reach the reader in pieces: a line ending just before, at or after the end of a
+// piece, and a carriage return that ends one piece while its line feed starts the next.
+TEST(StandardInputLines, LinesThatSpanPieces) {
+  constexpr std::size_t piece = StreamLines::kPieceBytes;
+  const std::size_t lengths[] = {piece - 2, piece - 1, piece, piece + 1, 2 * piece - 1, 3 * piece};
+  const struct {
+    std::string_view end;
+    std::string_view kept;  // what of `end` stays in the line
+  } ends[] = {{"\n", ""}, {"\r\n", ""}, {"\r", "\r"}, {"", ""}};
+  for (const std::size_t length : lengths) {
+    for (const auto& end : ends) {
+      std::string first(length, 'x');
+      first[length - 1] = 'y';
+      std::string text = first + std::string(end.end);
+      std::vector<std::string> expected{first + std::string(end.kept)};
+      if (end.end == "\n" || end.end == "\r\n") {
+        text += "2\n";
+        expected.emplace_back("2");
+      }
+      std::istringstream in(text);
+      EXPECT_EQ(all_lines(in), expected) << length << " bytes, then " << end.end.size();
+    }
+  }
+}
+
 // A stream that hands out its text, then fails to read, like a file whose read fails.
 class FailingBuffer : public std::streambuf {
  public:
