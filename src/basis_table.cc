@@ -134,37 +134,47 @@ void evaluate_everywhere(std::span<const double> t, std::size_t ideg,
   }
 }
 
-// The same table, with the arithmetic only around the interval of each age.
+// What the evaluation by local spans needs of one degree p: its knot tests and spans, and
+// the knot indices whose value of degree p is -0 above the interval of an age.
+struct LocalDegree {
+  DegreeSpans spans;
+  std::vector<std::size_t> negative_at;
+};
+
+// The same table, with the arithmetic only around the interval of each age. An age's values of
+// every degree are worked out together, while its part of the table is in the cache.
 LocalSpans evaluate_local_spans(std::span<const double> t, std::size_t ideg,
                                 std::span<const std::int32_t> ages, double* mm) {
   const std::size_t ntot = t.size();
   const std::size_t age_stride = ntot * (ideg + 1);
+  std::vector<LocalDegree> degrees;
+  std::vector<unsigned char> negative(ntot, 0);  // above the interval, degree 0: all +0
+  for (std::size_t p = 1; p <= ideg; ++p) {
+    LocalDegree degree{DegreeSpans(t.data(), ntot, p), {}};
+    negative = negative_zeros_above(degree.spans, negative);
+    for (std::size_t i = 0; i < ntot; ++i) {
+      if (negative[i] != 0) degree.negative_at.push_back(i);
+    }
+    degrees.push_back(std::move(degree));
+  }
   LocalSpans local;
   local.interval.resize(ages.size());
   for (std::size_t j = 0; j < ages.size(); ++j) {
     // At most ntot - 1, which is a 32-bit count.
     local.interval[j] = static_cast<std::int32_t>(interval_of(t, ages[j]));
     const std::ptrdiff_t k = local.interval[j];
-    if (k >= 0 && static_cast<std::size_t>(k) + 1 < ntot)
-      mm[j * age_stride + static_cast<std::size_t>(k)] = 1.0;
-  }
-  std::vector<unsigned char> negative(ntot, 0);  // above the interval, degree 0: all +0
-  for (std::size_t p = 1; p <= ideg; ++p) {
-    const DegreeSpans spans(t.data(), ntot, p);
-    negative = negative_zeros_above(spans, negative);
-    std::vector<std::size_t> negative_at;
-    for (std::size_t i = 0; i < ntot; ++i) {
-      if (negative[i] != 0) negative_at.push_back(i);
-    }
-    const auto count = static_cast<std::ptrdiff_t>(spans.left.size());
-    for (std::size_t j = 0; j < ages.size(); ++j) {
-      double* row = mm + j * age_stride + p * ntot;
-      const std::ptrdiff_t k = local.interval[j];
+    double* row = mm + j * age_stride;
+    if (k >= 0 && static_cast<std::size_t>(k) + 1 < ntot) row[k] = 1.0;
+    for (std::size_t p = 1; p <= ideg; ++p) {
+      const LocalDegree& degree = degrees[p - 1];
+      row += ntot;
+      const auto count = static_cast<std::ptrdiff_t>(degree.spans.left.size());
       const auto first =
           static_cast<std::size_t>(std::max<std::ptrdiff_t>(0, k - static_cast<std::ptrdiff_t>(p)));
       const auto last = static_cast<std::size_t>(std::clamp<std::ptrdiff_t>(k + 1, 0, count));
-      if (first < last) degree_values(t.data(), spans, p, ages[j], row - ntot, row, first, last);
-      for (const std::size_t i : negative_at) {
+      if (first < last)
+        degree_values(t.data(), degree.spans, p, ages[j], row - ntot, row, first, last);
+      for (const std::size_t i : degree.negative_at) {
         if (static_cast<std::ptrdiff_t>(i) > k) row[i] = -0.0;
       }
     }
