@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "number_format.h"
+#include "record_layout.h"
 
 namespace veltrano {
 namespace {
@@ -21,27 +22,32 @@ std::string line_of(const RecordLayout& layout, const std::vector<double>& value
 
 }  // namespace
 
-OutputLines::OutputLines(const RecordLayout& layout, std::int32_t nrr, const BasisTable& table,
-                         bool signed_zero, std::string_view line_end)
-    : nrr_(static_cast<std::size_t>(nrr)), signed_zero_(signed_zero) {
+std::string output_line_layout(std::int32_t nrr) {
+  static const RecordLayout two_digits = RecordLayout::of("(i2)");
+  std::string fmt = "(00f12.8,i8)";
+  write_into_text(fmt, 1, two_digits, nrr);
+  return fmt;
+}
+
+OutputLines::OutputLines(const BasisTable& table, std::int32_t nrr, bool signed_zero,
+                         std::string_view line_end)
+    : table_(table), nrr_(nrr), signed_zero_(signed_zero) {
+  const RecordLayout layout = RecordLayout::of(output_line_layout(nrr));
   const auto& items = layout.items();
-  if (items.size() != 2 || items[0].kind != LayoutItem::Kind::kDecimal || items[0].repeat != nrr ||
-      items[1].kind != LayoutItem::Kind::kInteger || items[1].repeat != 1) {
-    throw std::logic_error("the output file's lines need a layout of decimals and an integer");
-  }
   width_ = items[0].number;
   decimals_ = items[0].decimals;
   age_width_ = items[1].number;
-  std::vector<double> zeros(nrr_, 0.0);
+  std::vector<double> zeros(static_cast<std::size_t>(nrr), 0.0);
   below_ = line_of(layout, zeros, signed_zero, line_end);
-  for (std::size_t i = 0; i < nrr_; ++i) {
-    if (table.negative_zero_above(static_cast<std::int32_t>(i))) zeros[i] = -0.0;
+  for (std::int32_t i = 0; i < nrr; ++i) {
+    if (table.negative_zero_above(i)) zeros[static_cast<std::size_t>(i)] = -0.0;
   }
   above_ = line_of(layout, zeros, signed_zero, line_end);
 }
 
-void OutputLines::append(std::string& out, std::span<const double> values, KnotRange worked_out,
-                         std::int32_t age) const {
+void OutputLines::append(std::string& out, std::int32_t j, std::int32_t age) const {
+  const KnotRange worked_out = table_.worked_out(j, nrr_);
+  const double* values = table_.run(table_.ideg(), j, nrr_).data();
   const auto first = static_cast<std::size_t>(worked_out.first);
   const auto last = static_cast<std::size_t>(worked_out.last);
   const auto width = static_cast<std::size_t>(width_);
@@ -52,7 +58,7 @@ void OutputLines::append(std::string& out, std::span<const double> values, KnotR
   for (std::size_t i = first; i < last; ++i) {
     write_decimal_field(line + i * width, values[i], width_, decimals_, signed_zero_);
   }
-  write_integer_field(line + nrr_ * width, age, age_width_);
+  write_integer_field(line + static_cast<std::size_t>(nrr_) * width, age, age_width_);
 }
 
 }  // namespace veltrano

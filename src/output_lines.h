@@ -4,31 +4,30 @@
 #pragma once
 
 #include <cstdint>
-#include <span>
 #include <string>
 #include <string_view>
 
 #include "basis_table.h"
-#include "record_layout.h"
 
 namespace veltrano {
 
+// The record layout of a line of the output file: `nrr` decimal fields, then the age.
+std::string output_line_layout(std::int32_t nrr);
+
 class OutputLines {
  public:
-  // `layout` holds `nrr` decimal fields and then one integer field; the signs of the zeros
-  // come from `table`. Takes every buffer that the lines need, so that none is asked for
-  // once the output file exists.
-  OutputLines(const RecordLayout& layout, std::int32_t nrr, const BasisTable& table,
-              bool signed_zero, std::string_view line_end);
+  // The lines of the first `nrr` values of degree `ideg` of `table`, which must outlive the
+  // lines; the signs of the zeros come from the table. Takes every buffer that the lines need,
+  // so that none is asked for once the output file exists.
+  OutputLines(const BasisTable& table, std::int32_t nrr, bool signed_zero,
+              std::string_view line_end);
 
-  // Appends the line of the `nrr` values of an age and the age, its line end included.
-  // `worked_out` lies within the `nrr` values; outside it the values must be the zeros that
-  // `table` says they are.
-  void append(std::string& out, std::span<const double> values, KnotRange worked_out,
-              std::int32_t age) const;
+  // Appends the line of age index `j`, whose age is `age`, its line end included.
+  void append(std::string& out, std::int32_t j, std::int32_t age) const;
 
  private:
-  std::size_t nrr_;
+  const BasisTable& table_;
+  std::int32_t nrr_;
   int width_;
   int decimals_;
   int age_width_;

@@ -4,6 +4,7 @@
 
 #include "output_lines.h"
 #include "platform.h"
+#include "record_layout.h"
 
 namespace veltrano {
 namespace {
@@ -27,22 +28,14 @@ std::string output_file_name(std::int32_t ideg, std::int32_t nrr) {
   return veltfile;
 }
 
-std::string line_layout(std::int32_t nrr) {
-  static const RecordLayout two_digits = RecordLayout::of("(i2)");
-  std::string fmt = "(00f12.8,i8)";
-  write_into_text(fmt, 1, two_digits, nrr);
-  return fmt;
-}
-
 void write_output_file(const std::string& name, const AgeList& ages, const KnotVector& knots,
-                       std::int32_t ideg, const BasisTable& table, RunContext& context) {
+                       const BasisTable& table, RunContext& context) {
   // Everything that the lines need is at hand before the file is created or truncated.
-  const OutputLines lines(RecordLayout::of(line_layout(knots.nrr)), knots.nrr, table,
-                          context.profile.signed_negative_zero, context.profile.line_end);
+  const OutputLines lines(table, knots.nrr, context.profile.signed_negative_zero,
+                          context.profile.line_end);
   OutputFile file(context.directory / name, name);
   for (std::int32_t j = 0; j < ages.nages; ++j) {
-    lines.append(file.buffer(), table.run(ideg, j, knots.nrr), table.worked_out(j, knots.nrr),
-                 ages.iiage[static_cast<std::size_t>(j)]);
+    lines.append(file.buffer(), j, ages.iiage[static_cast<std::size_t>(j)]);
     file.write_if_full();
   }
   file.close();
@@ -65,7 +58,7 @@ void write_report(std::int32_t ideg, const AgeList& ages, const KnotVector& knot
 void write_output_and_report(std::int32_t ideg, const AgeList& ages, const KnotVector& knots,
                              const BasisTable& table, RunContext& context) {
   const std::string veltfile = output_file_name(ideg, knots.nrr);
-  write_output_file(veltfile.substr(0, kFileNameLength), ages, knots, ideg, table, context);
+  write_output_file(veltfile.substr(0, kFileNameLength), ages, knots, table, context);
   write_report(ideg, ages, knots, veltfile, context.console);
 }
 

@@ -56,15 +56,10 @@ Case random_case(std::mt19937_64& random) {
   return c;
 }
 
-std::string layout_text(std::int32_t nrr) {
-  const std::string count = std::to_string(nrr);
-  return "(" + std::string(2 - count.size(), ' ') + count + "f12.8,i8)";
-}
-
 // The lines that the record layout makes of `table`.
 std::string general_lines(const BasisTable& table, const Case& c, std::int32_t nrr,
                           const Profile& profile) {
-  const RecordLayout layout = RecordLayout::of(layout_text(nrr));
+  const RecordLayout layout = RecordLayout::of(output_line_layout(nrr));
   std::string out;
   for (std::size_t j = 0; j < c.ages.size(); ++j) {
     const auto index = static_cast<std::int32_t>(j);
@@ -77,13 +72,10 @@ std::string general_lines(const BasisTable& table, const Case& c, std::int32_t n
 
 std::string fast_lines(const BasisTable& table, const Case& c, std::int32_t nrr,
                        const Profile& profile) {
-  const OutputLines lines(RecordLayout::of(layout_text(nrr)), nrr, table,
-                          profile.signed_negative_zero, profile.line_end);
+  const OutputLines lines(table, nrr, profile.signed_negative_zero, profile.line_end);
   std::string out;
-  for (std::size_t j = 0; j < c.ages.size(); ++j) {
-    const auto index = static_cast<std::int32_t>(j);
-    lines.append(out, table.run(c.ideg, index, nrr), table.worked_out(index, nrr), c.ages[j]);
-  }
+  for (std::size_t j = 0; j < c.ages.size(); ++j)
+    lines.append(out, static_cast<std::int32_t>(j), c.ages[j]);
   return out;
 }
 

@@ -206,18 +206,13 @@ void BM_Line_append_fixed_record(benchmark::State& state) {
 // out around the age's interval formatted.
 void BM_Line_output_lines(benchmark::State& state) {
   const Lines& l = large_case_lines();
-  const veltrano::OutputLines lines(
-      veltrano::RecordLayout::of("(" + std::to_string(l.nrr) + "f12.8,i8)"), l.nrr, *l.table, false,
-      "\n");
+  const veltrano::OutputLines lines(*l.table, l.nrr, false, "\n");
   std::string out;
   out.reserve(std::size_t{1} << 21);
   std::size_t bytes = 0;
   for (auto _ : state) {
-    for (std::size_t j = 0; j < l.ages.size(); ++j) {
-      const auto index = static_cast<std::int32_t>(j);
-      lines.append(out, l.table->run(l.table->ideg(), index, l.nrr),
-                   l.table->worked_out(index, l.nrr), l.ages[j]);
-    }
+    for (std::size_t j = 0; j < l.ages.size(); ++j)
+      lines.append(out, static_cast<std::int32_t>(j), l.ages[j]);
     bytes += out.size();
     benchmark::DoNotOptimize(out.data());
     out.clear();
