@@ -53,8 +53,6 @@ class BasisTable {
     const std::int32_t last = std::clamp(k + 1, 0, count);
     return {std::min(std::max(0, k - ideg_), last), last};
   }
-  // The same among every knot index that has a function of degree `ideg`.
-  KnotRange worked_out(std::int32_t j) const { return worked_out(j, ntot_ - ideg_); }
   bool negative_zero_above(std::int32_t i) const {
     return !spans_.negative_above.empty() &&
            spans_.negative_above[static_cast<std::size_t>(i)] != 0;

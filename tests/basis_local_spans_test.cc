@@ -73,7 +73,7 @@ void expect_zeros_outside_the_range(const Case& c, const Profile& profile) {
   const BasisTable table = evaluate_basis(c.ideg, c.ages, c.tvec, profile);
   const auto ntot = static_cast<std::int32_t>(c.tvec.size());
   for (std::int32_t j = 0; j < static_cast<std::int32_t>(c.ages.size()); ++j) {
-    const KnotRange range = table.worked_out(j);
+    const KnotRange range = table.worked_out(j, ntot - c.ideg);
     ASSERT_LE(0, range.first);
     ASSERT_LE(range.last, ntot);
     for (std::int32_t i = 0; i < ntot; ++i) {
@@ -87,22 +87,22 @@ void expect_zeros_outside_the_range(const Case& c, const Profile& profile) {
   }
 }
 
-TEST(BasisLocalSpans, MatchThePlainRecursionBitForBit) {
-  std::mt19937_64 random(20261221);
+// `expect` on `count` random cases for each profile, under its floating-point environment.
+void on_random_cases(std::uint64_t seed, int count, void (*expect)(const Case&, const Profile&)) {
+  std::mt19937_64 random(seed);
   for (const Profile* profile : {&linux_profile(), &windows_profile()}) {
     const FloatEnvironment environment(profile->tiny_operands_as_zero);
-    for (int n = 0; n < 3000; ++n)
-      expect_same_tables(random_case(random), *profile);
+    for (int n = 0; n < count; ++n)
+      expect(random_case(random), *profile);
   }
 }
 
+TEST(BasisLocalSpans, MatchThePlainRecursionBitForBit) {
+  on_random_cases(20261221, 3000, expect_same_tables);
+}
+
 TEST(BasisLocalSpans, ZerosOutsideTheRangeWorkedOut) {
-  std::mt19937_64 random(20270104);
-  for (const Profile* profile : {&linux_profile(), &windows_profile()}) {
-    const FloatEnvironment environment(profile->tiny_operands_as_zero);
-    for (int n = 0; n < 2000; ++n)
-      expect_zeros_outside_the_range(random_case(random), *profile);
-  }
+  on_random_cases(20270104, 2000, expect_zeros_outside_the_range);
 }
 
 // Knots out of order, or so close together that a quotient could overflow, take the plain
