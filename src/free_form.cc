@@ -40,7 +40,13 @@ std::optional<std::int64_t> digits_value(std::string_view digits) {
   return value;
 }
 
-std::optional<double> special_value(std::string_view word, bool negative, bool extended) {
+// The infinity or NaN that a text, with or without its sign, names; nothing for any other text
+// (at once for one that starts like a number).
+std::optional<double> special_value(std::string_view text, bool extended) {
+  const bool negative = !text.empty() && text[0] == '-';
+  const std::string_view word =
+      !text.empty() && (text[0] == '+' || text[0] == '-') ? text.substr(1) : text;
+  if (word.empty() || is_digit(word[0]) || word[0] == '.') return std::nullopt;
   const double sign = negative ? -1.0 : 1.0;
   if (equals_ignoring_case(word, "inf") || (extended && equals_ignoring_case(word, "infinity"))) {
     return sign * std::numeric_limits<double>::infinity();
@@ -164,11 +170,7 @@ ReadStatus parse_integer(std::string_view text, std::int32_t& value) {
 
 ReadStatus parse_double(std::string_view text, bool extended_words, double& value) {
   if (text.empty()) return ReadStatus::kNotANumber;
-  const bool signed_text = text[0] == '+' || text[0] == '-';
-  const std::string_view word = signed_text ? text.substr(1) : text;
-  const bool starts_like_a_word = !word.empty() && !is_digit(word[0]) && word[0] != '.';
-  if (auto special =
-          starts_like_a_word ? special_value(word, text[0] == '-', extended_words) : std::nullopt) {
+  if (const auto special = special_value(text, extended_words)) {
     value = *special;
     return ReadStatus::kOk;
   }
@@ -181,11 +183,7 @@ ReadStatus parse_double(std::string_view text, bool extended_words, double& valu
 
 bool reads_as_double(std::string_view text, bool extended_words) {
   if (text.empty()) return false;
-  const bool signed_text = text[0] == '+' || text[0] == '-';
-  const std::string_view word = signed_text ? text.substr(1) : text;
-  const bool starts_like_a_word = !word.empty() && !is_digit(word[0]) && word[0] != '.';
-  if (starts_like_a_word && special_value(word, text[0] == '-', extended_words)) return true;
-  return scan_double(text).has_value();
+  return special_value(text, extended_words) || scan_double(text);
 }
 
 namespace {
@@ -288,38 +286,31 @@ ReadStatus FreeFormRead::next_item(std::string_view& text) {
   return ReadStatus::kOk;
 }
 
-ReadStatus FreeFormRead::integer(std::int32_t& variable) {
+template <class Parse>
+ReadStatus FreeFormRead::read_item(Parse parse) {
   stored_ = false;
   std::string_view text;
   ReadStatus status = next_item(text);
   if (status != ReadStatus::kOk || text.empty()) return status;
-  status = parse_integer(text, variable);
+  status = parse(text);
   if (status != ReadStatus::kOk) keep_failed_item(text);
   stored_ = status == ReadStatus::kOk;
   return status;
+}
+
+ReadStatus FreeFormRead::integer(std::int32_t& variable) {
+  return read_item([&](std::string_view text) { return parse_integer(text, variable); });
 }
 
 ReadStatus FreeFormRead::real(double& variable) {
-  stored_ = false;
-  std::string_view text;
-  ReadStatus status = next_item(text);
-  if (status != ReadStatus::kOk || text.empty()) return status;
-  status = parse_double(text, extended_words_, variable);
-  if (status != ReadStatus::kOk) keep_failed_item(text);
-  stored_ = status == ReadStatus::kOk;
-  return status;
+  return read_item(
+      [&](std::string_view text) { return parse_double(text, extended_words_, variable); });
 }
 
 ReadStatus FreeFormRead::skip_real() {
-  stored_ = false;
-  std::string_view text;
-  const ReadStatus status = next_item(text);
-  if (status != ReadStatus::kOk || text.empty()) return status;
-  if (!reads_as_double(text, extended_words_)) {
-    keep_failed_item(text);
-    return ReadStatus::kNotANumber;
-  }
-  return ReadStatus::kOk;
+  return read_item([&](std::string_view text) {
+    return reads_as_double(text, extended_words_) ? ReadStatus::kOk : ReadStatus::kNotANumber;
+  });
 }
 
 }  // namespace veltrano

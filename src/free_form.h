@@ -49,6 +49,10 @@ class FreeFormRead {
   // Decodes the next item into `text` (its characters, empty for a null value); repetitions
   // are unfolded here.
   ReadStatus next_item(std::string_view& text);
+  // The next item, read by `parse` (text -> ReadStatus) unless it is a null value: the shared
+  // part of integer(), real() and skip_real().
+  template <class Parse>
+  ReadStatus read_item(Parse parse);
   bool is_terminator(char c) const;
   void keep_failed_item(std::string_view item);
 
